@@ -10,10 +10,11 @@
 #include "BenchImages.h"
 #include "PixelMemory.h"
 #include "TGPBitmap.h"
+#include "TurnedCanvas.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000, kCanvasWidth = 6368, kCanvasHeight = 4577;
+constexpr int kWidth = 6000, kHeight = 4000;
 constexpr double kAngle = -5.710593137499643;
 constexpr std::uint32_t kBackground = 0xFFFFFFFFu;
 
@@ -22,33 +23,21 @@ const imaging::TGPBitmap& Source() {
   return source;
 }
 
-// The editor's arithmetic for the canvas corners.
-struct Turn {
-  QPointF points[3];
-};
-Turn Corners() {
-  const double r = kAngle * M_PI / 180, s = std::sin(r), c = std::cos(r);
-  const float corners[4][2] = {{0, 0}, {kWidth, 0}, {0, kHeight}, {kWidth, kHeight}};
-  float turned[4][2], minX = 1e9f, minY = 1e9f;
-  for (int i = 0; i < 4; ++i) {
-    turned[i][0] = float(c * corners[i][0] - s * corners[i][1]);
-    turned[i][1] = float(s * corners[i][0] + c * corners[i][1]);
-    minX = std::min(minX, turned[i][0]);
-    minY = std::min(minY, turned[i][1]);
-  }
-  Turn turn;
-  for (int i = 0; i < 3; ++i) turn.points[i] = QPointF(turned[i][0] - minX, turned[i][1] - minY);
+// The editor's canvas and corner points for the turn.
+const imaging::TTurn& Turn() {
+  static const imaging::TTurn turn = imaging::TurnedCanvas(QSize(kWidth, kHeight), kAngle);
   return turn;
 }
 
 void Rotation(benchmark::State& state) {
   const imaging::TGPBitmap& source = Source();
-  const Turn turn = Corners();
+  const imaging::TTurn& turn = Turn();
+  const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
   for (auto _ : state) {
-    auto canvas = imaging::TGPBitmap::FromScan0(kCanvasWidth, kCanvasHeight);
+    auto canvas = imaging::TGPBitmap::FromScan0(canvasWidth, canvasHeight);
     {
       imaging::TGPGraphics graphics(*canvas);
-      graphics.FillRectangle(kBackground, QRectF(0, 0, kCanvasWidth, kCanvasHeight));
+      graphics.FillRectangle(kBackground, QRectF(0, 0, canvasWidth, canvasHeight));
       graphics.DrawImagePoints(source, turn.points);
     }
     benchmark::DoNotOptimize(canvas->Image().constBits());
@@ -57,9 +46,10 @@ void Rotation(benchmark::State& state) {
 
 void MemoryFloor(benchmark::State& state) {
   const QImage& source = Source().Image();
+  const int canvasWidth = Turn().canvas.width(), canvasHeight = Turn().canvas.height();
   for (auto _ : state) {
     QImage canvas =
-        imaging::PixelMemory::Allocate(kCanvasWidth, kCanvasHeight, QImage::Format_ARGB32);
+        imaging::PixelMemory::Allocate(canvasWidth, canvasHeight, QImage::Format_ARGB32);
     canvas.fill(kBackground);
     for (int y = 0; y < kHeight; ++y)
       std::memcpy(canvas.scanLine(y), source.constScanLine(y), std::size_t(kWidth) * 4);
@@ -69,7 +59,8 @@ void MemoryFloor(benchmark::State& state) {
 
 void Pixman(benchmark::State& state) {
   const QImage& source = Source().Image();
-  const Turn turn = Corners();
+  const imaging::TTurn& turn = Turn();
+  const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
   pixman_image_t* src =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                reinterpret_cast<uint32_t*>(const_cast<uchar*>(source.constBits())),
@@ -89,17 +80,18 @@ void Pixman(benchmark::State& state) {
   pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
   const pixman_color_t white = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  const pixman_rectangle16_t whole = {0, 0, kCanvasWidth, kCanvasHeight};
+  const pixman_rectangle16_t whole = {0, 0, static_cast<uint16_t>(canvasWidth),
+                                      static_cast<uint16_t>(canvasHeight)};
   for (auto _ : state) {
     // The same fresh, huge-page canvas the program's own rotation gets.
     QImage canvas =
-        imaging::PixelMemory::Allocate(kCanvasWidth, kCanvasHeight, QImage::Format_ARGB32);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvasWidth, kCanvasHeight,
+        imaging::PixelMemory::Allocate(canvasWidth, canvasHeight, QImage::Format_ARGB32);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, canvasWidth, canvasHeight,
                                                    reinterpret_cast<uint32_t*>(canvas.bits()),
                                                    int(canvas.bytesPerLine()));
     pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &white, 1, &whole);
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kCanvasWidth,
-                             kCanvasHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, canvasWidth,
+                             canvasHeight);
     pixman_image_unref(dst);
     benchmark::DoNotOptimize(canvas.constBits());
   }

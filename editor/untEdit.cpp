@@ -17,19 +17,17 @@
 #include <QVBoxLayout>
 #include <cfenv>
 #include <cmath>
-#include <numbers>
 
 #include "BusyCursor.h"
 #include "ErrorGuard.h"
 #include "Fonts.h"
 #include "SystemColors.h"
+#include "TurnedCanvas.h"
 
 int32_t RoundHalfEven(double Value) {
   // The default rounding mode of the machine is to nearest, halves to even.
   return static_cast<int32_t>(std::nearbyint(Value));
 }
-
-int32_t RoundHalfEven(long double Value) { return static_cast<int32_t>(std::nearbyintl(Value)); }
 
 namespace {
 
@@ -494,35 +492,13 @@ void TfrmEdit::Rotate(double Angle) {
 }
 
 void TfrmEdit::RotateBitmap(double Angle) {
-  const float w = static_cast<float>(FBitmap->Width());
-  const float h = static_cast<float>(FBitmap->Height());
-  const double r = Angle * std::numbers::pi / 180;
-  const double s = std::sin(r), c = std::cos(r);
-  // Turned corners (0,0), (w,0), (0,h), (w,h), each coordinate stored as a 32-bit float. With Y
-  // downwards, a positive angle turns clockwise on the screen.
-  QPointF corners[4];
-  const float source[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
-  float minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (int i = 0; i < 4; ++i) {
-    const float x = static_cast<float>(c * source[i][0] - s * source[i][1]);
-    const float y = static_cast<float>(s * source[i][0] + c * source[i][1]);
-    corners[i] = QPointF(x, y);
-    minX = i ? std::min(minX, x) : x;
-    maxX = i ? std::max(maxX, x) : x;
-    minY = i ? std::min(minY, y) : y;
-    maxY = i ? std::max(maxY, y) : y;
-  }
-  // The differences of the stored floats, taken exactly before rounding.
-  const int W = RoundHalfEven(static_cast<long double>(maxX) - minX);
-  const int H = RoundHalfEven(static_cast<long double>(maxY) - minY);
-  const QPointF shift(minX, minY);
-  const QPointF points[3] = {corners[0] - shift, corners[1] - shift, corners[2] - shift};
-
-  auto canvas = imaging::TGPBitmap::FromScan0(W, H);
+  const imaging::TTurn turn =
+      imaging::TurnedCanvas(QSize(FBitmap->Width(), FBitmap->Height()), Angle);
+  auto canvas = imaging::TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
   {
     imaging::TGPGraphics graphics(*canvas);
-    graphics.FillRectangle(FHost.BackColor(), QRectF(0, 0, W, H));
-    graphics.DrawImagePoints(*FBitmap, points);
+    graphics.FillRectangle(FHost.BackColor(), QRectF(QPointF(0, 0), turn.canvas));
+    graphics.DrawImagePoints(*FBitmap, turn.points);
   }
   ReplaceWithSnapshot(std::move(canvas));
 }

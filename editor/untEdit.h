@@ -30,7 +30,6 @@ using TUpdateLoupeEvent = std::function<void(TfrmEdit* Sender, intptr_t X, intpt
 
 // Nearest whole number, halves to the even neighbour: the editor's one rounding rule.
 int32_t RoundHalfEven(double Value);
-int32_t RoundHalfEven(long double Value);
 
 // The child window that owns one image: its view and zoom, the marking of lines and rectangles,
 // the edits with their undo snapshots. It reports to its host only through its events.

@@ -5,50 +5,49 @@
 
 #include "TGPBitmap.h"
 #include "TestImages.h"
+#include "TurnedCanvas.h"
 
 namespace imaging {
 namespace {
 
 using test::DrawOnCanvas;
-using test::TurnedCorners;
 
 std::unique_ptr<TGPBitmap> Turned(const TGPBitmap& source, double angle, std::uint32_t background) {
-  const test::Turn turn = TurnedCorners(source.Width(), source.Height(), angle);
+  const TTurn turn = TurnedCanvas(QSize(source.Width(), source.Height()), angle);
   return DrawOnCanvas(source, turn.canvas, turn.points, background);
 }
 
 // Mappings onto the pixel grid, each with where target pixel (x, y) comes from.
 struct GridCase {
   const char* name;
-  std::function<test::Turn(int w, int h)> turn;
+  std::function<TTurn(int w, int h)> turn;
   std::function<QPoint(int x, int y, int w, int h)> from;
 };
 
 const GridCase kGridCases[] = {
-    {"0°", [](int w, int h) { return TurnedCorners(w, h, 0); },
+    {"0°", [](int w, int h) { return TurnedCanvas(QSize(w, h), 0); },
      [](int x, int y, int, int) { return QPoint(x, y); }},
-    {"90°", [](int w, int h) { return TurnedCorners(w, h, 90); },
+    {"90°", [](int w, int h) { return TurnedCanvas(QSize(w, h), 90); },
      [](int x, int y, int, int h) { return QPoint(y, h - 1 - x); }},
-    {"180°", [](int w, int h) { return TurnedCorners(w, h, 180); },
+    {"180°", [](int w, int h) { return TurnedCanvas(QSize(w, h), 180); },
      [](int x, int y, int w, int h) { return QPoint(w - 1 - x, h - 1 - y); }},
-    {"-90°", [](int w, int h) { return TurnedCorners(w, h, -90); },
+    {"-90°", [](int w, int h) { return TurnedCanvas(QSize(w, h), -90); },
      [](int x, int y, int w, int) { return QPoint(w - 1 - y, x); }},
-    {"270°", [](int w, int h) { return TurnedCorners(w, h, 270); },
+    {"270°", [](int w, int h) { return TurnedCanvas(QSize(w, h), 270); },
      [](int x, int y, int w, int) { return QPoint(w - 1 - y, x); }},
     {"mirror",
      [](int w, int h) {
-       return test::Turn{QSize(w, h), {QPointF(w, 0), QPointF(0, 0), QPointF(w, h)}};
+       return TTurn{QSize(w, h), {QPointF(w, 0), QPointF(0, 0), QPointF(w, h)}};
      },
      [](int x, int y, int w, int) { return QPoint(w - 1 - x, y); }},
     {"flip",
      [](int w, int h) {
-       return test::Turn{QSize(w, h), {QPointF(0, h), QPointF(w, h), QPointF(0, 0)}};
+       return TTurn{QSize(w, h), {QPointF(0, h), QPointF(w, h), QPointF(0, 0)}};
      },
      [](int x, int y, int, int h) { return QPoint(x, h - 1 - y); }},
     {"moved by (2, 1)",
      [](int w, int h) {
-       return test::Turn{QSize(w + 3, h + 2),
-                         {QPointF(2, 1), QPointF(w + 2, 1), QPointF(2, h + 1)}};
+       return TTurn{QSize(w + 3, h + 2), {QPointF(2, 1), QPointF(w + 2, 1), QPointF(2, h + 1)}};
      },
      [](int x, int y, int, int) { return QPoint(x - 2, y - 1); }},
 };
@@ -67,7 +66,7 @@ TEST(DrawImagePoints, GridMappingsCopyPixelsExactly) {
     const TGPBitmap source(s.image);
     const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
     for (const GridCase& c : kGridCases) {
-      const test::Turn turn = c.turn(w, h);
+      const TTurn turn = c.turn(w, h);
       auto target = DrawOnCanvas(source, turn.canvas, turn.points, s.background);
       ASSERT_EQ(target->Image().size(), turn.canvas) << c.name;
       for (int y = 0; y < turn.canvas.height(); ++y)
@@ -90,7 +89,7 @@ TEST(DrawImagePoints, FourQuarterTurnsGiveBackTheOriginal) {
 }
 
 // Whether all four pixels the sample of target pixel (x, y) reads lie inside the source.
-bool SamplesInside(const test::Turn& turn, QSize source, int x, int y) {
+bool SamplesInside(const TTurn& turn, QSize source, int x, int y) {
   const QPointF* p = turn.points;
   const double e1x = (p[1].x() - p[0].x()) / source.width(),
                e1y = (p[1].y() - p[0].y()) / source.width();
@@ -106,7 +105,7 @@ TEST(DrawImagePoints, AConstantImageStaysConstantInside) {
   constant.fill(qRgb(200, 120, 40));
   const TGPBitmap source(constant);
   for (double angle : {17.0, -5.710593137499643, 133.0}) {
-    const test::Turn turn = TurnedCorners(64, 48, angle);
+    const TTurn turn = TurnedCanvas(QSize(64, 48), angle);
     auto target = DrawOnCanvas(source, turn.canvas, turn.points, 0x00FFFFFFu);
     int inside = 0;
     for (int y = 0; y < turn.canvas.height(); ++y)
@@ -140,7 +139,7 @@ TEST(DrawImagePoints, MatchesADoublePrecisionBilinearReference) {
     const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
     for (double angle : {-5.710593137499643, 23.5, 200.0})
       for (std::uint32_t background : {0x00FFFFFFu, 0xFFFFFFFFu, 0x800000FFu}) {
-        const test::Turn turn = TurnedCorners(101, 67, angle);
+        const TTurn turn = TurnedCanvas(QSize(101, 67), angle);
         auto target = DrawOnCanvas(source, turn.canvas, turn.points, background);
         int worst = 0;
         for (int y = 0; y < turn.canvas.height(); ++y)
@@ -193,11 +192,11 @@ TEST(DrawImagePoints, TurningThereAndBackMatchesInside) {
       y -= from.height() / 2.0;
       return QPointF(c * x - s * y + to.width() / 2.0, s * x + c * y + to.height() / 2.0);
     };
-    return test::Turn{to, {at(0, 0), at(from.width(), 0), at(0, from.height())}};
+    return TTurn{to, {at(0, 0), at(from.width(), 0), at(0, from.height())}};
   };
-  const test::Turn there = about(QSize(w, h), QSize(big, big), 10);
+  const TTurn there = about(QSize(w, h), QSize(big, big), 10);
   auto turned = DrawOnCanvas(TGPBitmap(original), there.canvas, there.points, 0xFF000000u);
-  const test::Turn back = about(QSize(big, big), QSize(w, h), -10);
+  const TTurn back = about(QSize(big, big), QSize(w, h), -10);
   auto again = DrawOnCanvas(*turned, back.canvas, back.points, 0xFF000000u);
   int worst = 0;
   for (int y = 4; y < h - 4; ++y)
@@ -244,7 +243,7 @@ TEST(DrawImagePoints, TheEditorsCanvasSizesHoldThePicture) {
                {{101, 51}, 30, {113, 95}}};
   for (const auto& c : cases) {
     const QImage image = test::PhotoLike(c.source.width(), c.source.height(), QImage::Format_RGB32);
-    const test::Turn turn = TurnedCorners(c.source.width(), c.source.height(), c.angle);
+    const TTurn turn = TurnedCanvas(c.source, c.angle);
     ASSERT_EQ(turn.canvas, c.canvas);
     auto target = DrawOnCanvas(TGPBitmap(image), turn.canvas, turn.points, 0xFFFFFFFFu);
     // The source's centre pixel lands on the canvas's centre.

@@ -28,30 +28,6 @@ QImage PhotoLike(int width, int height, QImage::Format format) {
   return image.convertToFormat(format);
 }
 
-Turn TurnedCorners(int width, int height, double angle) {
-  const double r = angle * M_PI / 180, s = std::sin(r), c = std::cos(r);
-  const float corners[4][2] = {
-      {0, 0}, {float(width), 0}, {0, float(height)}, {float(width), float(height)}};
-  float turned[4][2];
-  for (int i = 0; i < 4; ++i) {
-    turned[i][0] = float(c * corners[i][0] - s * corners[i][1]);
-    turned[i][1] = float(s * corners[i][0] + c * corners[i][1]);
-  }
-  float minX = turned[0][0], minY = turned[0][1], maxX = minX, maxY = minY;
-  for (auto& p : turned) {
-    minX = std::min(minX, p[0]);
-    maxX = std::max(maxX, p[0]);
-    minY = std::min(minY, p[1]);
-    maxY = std::max(maxY, p[1]);
-  }
-  Turn turn;
-  turn.canvas = QSize(int(std::nearbyint((long double)maxX - minX)),
-                      int(std::nearbyint((long double)maxY - minY)));
-  for (int i = 0; i < 3; ++i)
-    turn.points[i] = QPointF(float(turned[i][0] - minX), float(turned[i][1] - minY));
-  return turn;
-}
-
 std::unique_ptr<TGPBitmap> DrawOnCanvas(const TGPBitmap& source, QSize canvas,
                                         const QPointF (&points)[3], std::uint32_t background) {
   auto target = TGPBitmap::FromScan0(canvas.width(), canvas.height());

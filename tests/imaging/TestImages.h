@@ -15,13 +15,6 @@ QImage Marked(int width, int height, int alpha = 255);
 // A smooth, opaque, photo-like picture (gradients and gentle waves) of the given format.
 QImage PhotoLike(int width, int height, QImage::Format format = QImage::Format_ARGB32);
 
-// What the editor does to turn an image: the canvas size and the three target points.
-struct Turn {
-  QSize canvas;
-  QPointF points[3];
-};
-Turn TurnedCorners(int width, int height, double angle);
-
 // The editor's sequence: a fresh canvas, a background fill over all of it, the picture drawn.
 std::unique_ptr<TGPBitmap> DrawOnCanvas(const TGPBitmap& source, QSize canvas,
                                         const QPointF (&points)[3], std::uint32_t background);
