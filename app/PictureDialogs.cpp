@@ -1,25 +1,31 @@
 #include "PictureDialogs.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <span>
 
 namespace {
 
-const QStringList kOpenFilters = {
-    QStringLiteral("すべて (*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff)"),
-    QStringLiteral("GIF 画像 (*.gif)"),
-    QStringLiteral("Portable Network Graphics (*.png)"),
-    QStringLiteral("JPEG イメージファイル (*.jpg)"),
-    QStringLiteral("JPEG イメージファイル (*.jpeg)"),
-    QStringLiteral("ビットマップ (*.bmp)"),
-    QStringLiteral("TIFF 画像 (*.tif)"),
-    QStringLiteral("TIFF 画像 (*.tiff)"),
+constexpr TFilter kOpenFilters[] = {
+    {u"すべて (*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff)",
+     u"*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff"},
+    {u"GIF 画像 (*.gif)", u"*.gif"},
+    {u"Portable Network Graphics (*.png)", u"*.png"},
+    {u"JPEG イメージファイル (*.jpg)", u"*.jpg"},
+    {u"JPEG イメージファイル (*.jpeg)", u"*.jpeg"},
+    {u"ビットマップ (*.bmp)", u"*.bmp"},
+    {u"TIFF 画像 (*.tif)", u"*.tif"},
+    {u"TIFF 画像 (*.tiff)", u"*.tiff"},
 };
 
-const QStringList kSaveFilters = kOpenFilters.mid(1);
+// The save dialog offers the same types one by one.
+const std::span<const TFilter> kSaveFilters = std::span(kOpenFilters).subspan(1);
 
 constexpr const char16_t* kSaveExtensions[] = {u".gif", u".png", u".jpg", u".jpeg",
                                                u".bmp", u".tif", u".tiff"};
@@ -32,11 +38,19 @@ QString SaveExtension(int FilterIndex) {
   return QString::fromUtf16(kSaveExtensions[FilterIndex - 1]);
 }
 
-TPictureFileDialog::TPictureFileDialog(QWidget* Owner, const QStringList& Filters, bool ForSaving)
-    : FDialog(new QFileDialog(Owner)), FFilters(Filters) {
+TPictureFileDialog::TPictureFileDialog(QWidget* Owner, std::span<const TFilter> Filters,
+                                       bool ForSaving)
+    : FDialog(new QFileDialog(Owner)) {
+  for (const TFilter& filter : Filters) {
+    FFilters << QString::fromUtf16(filter.Caption);
+    FPatterns << QString::fromUtf16(filter.Patterns).split(u';');
+  }
   // Qt's own dialog, so that a preview pane can be added and tests can drive it.
   FDialog->setOption(QFileDialog::DontUseNativeDialog);
-  FDialog->setNameFilters(Filters);
+  FDialog->setNameFilters(FFilters);
+  // The user's choice of filter reaches the dialog's file list first, then this.
+  QObject::connect(FDialog, &QFileDialog::filterSelected, FDialog,
+                   [this] { ApplyFilterPatterns(); });
   if (ForSaving) {
     FDialog->setAcceptMode(QFileDialog::AcceptSave);
     FDialog->setFileMode(QFileDialog::AnyFile);
@@ -53,13 +67,35 @@ TPictureFileDialog::~TPictureFileDialog() = default;
 
 bool TPictureFileDialog::Execute() {
   FDialog->selectNameFilter(FFilters.value(FFilterIndex - 1));
+  ApplyFilterPatterns();
   FDialog->setDirectory(FInitialDir.isEmpty() ? QDir::currentPath() : FInitialDir);
-  FDialog->selectFile(QFileInfo(FFileName).fileName());
+  if (FFileName.isEmpty())
+    ClearName();
+  else
+    FDialog->selectFile(QFileInfo(FFileName).fileName());
   if (FDialog->exec() != QDialog::Accepted || FDialog->selectedFiles().isEmpty()) return false;
   FFileName = FDialog->selectedFiles().constFirst();
   FFilterIndex = static_cast<int>(FFilters.indexOf(FDialog->selectedNameFilter())) + 1;
   if (FFilterIndex < 1) FFilterIndex = 1;
   return true;
+}
+
+void TPictureFileDialog::ApplyFilterPatterns() {
+  // Qt splits a filter's patterns on spaces only, so "*.gif;*.png" would be one pattern that
+  // matches nothing: the dialog's file list gets them one by one. Its matching ignores case, so
+  // e.JPG is a picture too.
+  const qsizetype index = FFilters.indexOf(FDialog->selectedNameFilter());
+  if (auto* files = FDialog->findChild<QFileSystemModel*>(); files && index >= 0)
+    files->setNameFilters(FPatterns.at(index));
+}
+
+void TPictureFileDialog::ClearName() {
+  // selectFile ignores an empty name, and a file still selected in the view would be taken on
+  // Enter: both are emptied here.
+  for (auto* view : FDialog->findChildren<QAbstractItemView*>())
+    if (view->objectName() == u"listView" || view->objectName() == u"treeView")
+      view->clearSelection();
+  if (auto* name = FDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
 }
 
 TOpenPictureDialog::TOpenPictureDialog(QWidget* Owner)

@@ -2,16 +2,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <span>
 
 class QFileDialog;
 class QLabel;
 class QWidget;
 
+// A filter of a file dialog: the caption it shows and the patterns it applies, separated by
+// semicolons.
+struct TFilter {
+  const char16_t* Caption;
+  const char16_t* Patterns;
+};
+
 // A file dialog kept for the whole run, so that the filter and the name chosen last carry over
 // from one use to the next. Filter numbers count from 1.
 class TPictureFileDialog {
  public:
-  TPictureFileDialog(QWidget* Owner, const QStringList& Filters, bool ForSaving);
+  TPictureFileDialog(QWidget* Owner, std::span<const TFilter> Filters, bool ForSaving);
   virtual ~TPictureFileDialog();
   TPictureFileDialog(const TPictureFileDialog&) = delete;
   TPictureFileDialog& operator=(const TPictureFileDialog&) = delete;
@@ -27,8 +35,12 @@ class TPictureFileDialog {
   bool Execute();
 
  private:
+  void ApplyFilterPatterns();
+  void ClearName();
+
   QFileDialog* FDialog;
   QStringList FFilters;
+  QList<QStringList> FPatterns;
   QString FFileName;
   QString FInitialDir;
   int FFilterIndex = 1;

@@ -119,6 +119,8 @@ const std::array<TfrmMain::THandler, kCommandCount>& TfrmMain::Handlers() {
 
 TfrmMain::TfrmMain(QStringList Params) : FParams(std::move(Params)) {
   frmMain = this;
+  // The form name keys the window's placement in the settings.
+  setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Levelora"));
   setWindowIcon(ProgramIcon());
   setFont(WindowFont());
