@@ -1,0 +1,140 @@
+#include "TiltMeasure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EdgePoints.h"
+#include "GreyLevels.h"
+#include "LineScore.h"
+
+namespace tilt {
+namespace {
+
+// The search over every angle runs where the longer side is at most this (37–75 dpi on a page).
+constexpr int kCoarseSide = 700;
+constexpr double kCoarseStep = 0.5;
+// Candidates of the coarse search followed to the next level.
+constexpr int kCandidates = 3;
+// Each finer level searches ±kWindow steps of the level above, kSplit times finer.
+constexpr double kWindow = 1.5;
+constexpr double kSplit = 4;
+constexpr double kFinestStep = 0.01;
+// The share of a level's pixels taken as edges at most, and a bound for huge scans.
+constexpr double kEdgeShare = 0.15;
+constexpr std::size_t kMostPoints = 3'000'000;
+// Fewer edge pixels than this on the coarse level carry no line.
+constexpr std::size_t kFewestPoints = 100;
+// How far the best score of the coarse search stands above the typical one: below kNoLines the
+// picture shows no lines; at kClearLines and above the confidence is full.
+constexpr double kNoLines = 1, kClearLines = 10;
+
+struct Level {
+  TGreyImage Grey;
+  std::vector<TEdgePoint> Points;
+};
+
+std::size_t MaxPoints(const TGreyImage& grey) {
+  return std::min(kMostPoints, std::size_t(kEdgeShare * grey.Width * grey.Height));
+}
+
+std::vector<double> Range(double centre, double half, double step) {
+  std::vector<double> angles;
+  const int n = int(std::lround(half / step));
+  for (int i = -n; i <= n; ++i) angles.push_back(centre + i * step);
+  return angles;
+}
+
+// The peak between three neighbouring scores, as an offset in steps from the middle one.
+double ParabolaPeak(double before, double at, double after) {
+  const double curvature = before - 2 * at + after;
+  if (curvature >= 0) return 0;
+  return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
+}
+
+struct Peak {
+  double Angle;
+  double Score;
+};
+
+// The best angle within ±half of centre; the window moves while the best lies on its edge.
+Peak Refine(const Level& level, double centre, double half, double step) {
+  for (int moves = 0;; ++moves) {
+    const std::vector<double> angles = Range(centre, half, step);
+    const std::vector<double> scores =
+        LineScores(level.Points, level.Grey.Width, level.Grey.Height, angles);
+    const auto best = std::size_t(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    if ((best == 0 || best + 1 == scores.size()) && moves < 4) {
+      centre = angles[best];
+      continue;
+    }
+    if (best == 0 || best + 1 == scores.size()) return {angles[best], scores[best]};
+    return {angles[best] + step * ParabolaPeak(scores[best - 1], scores[best], scores[best + 1]),
+            scores[best]};
+  }
+}
+
+double Normalised(double degrees) {
+  while (degrees <= -45) degrees += 90;
+  while (degrees > 45) degrees -= 90;
+  return degrees;
+}
+
+}  // namespace
+
+std::optional<TTilt> MeasureTilt(const QImage& picture) {
+  if (picture.isNull()) return std::nullopt;
+  std::vector<Level> levels(1);
+  levels[0].Grey = GreyOf(picture);
+  while (std::max(levels.back().Grey.Width, levels.back().Grey.Height) > kCoarseSide) {
+    Level half;
+    half.Grey = Halved(levels.back().Grey);
+    levels.push_back(std::move(half));
+  }
+  Level& coarse = levels.back();
+  coarse.Points = EdgePointsOf(coarse.Grey, MaxPoints(coarse.Grey));
+  if (coarse.Points.size() < kFewestPoints) return std::nullopt;
+
+  // Every angle once: the scores repeat every quarter turn.
+  const int count = int(std::lround(90 / kCoarseStep));
+  std::vector<double> angles(count);
+  for (int i = 0; i < count; ++i) angles[i] = -45 + i * kCoarseStep;
+  const std::vector<double> scores =
+      LineScores(coarse.Points, coarse.Grey.Width, coarse.Grey.Height, angles);
+  std::vector<double> sorted = scores;
+  std::nth_element(sorted.begin(), sorted.begin() + count / 2, sorted.end());
+  const double typical = sorted[count / 2];
+  std::vector<Peak> peaks;
+  for (int i = 0; i < count; ++i) {
+    const double before = scores[(i + count - 1) % count], after = scores[(i + 1) % count];
+    if (scores[i] > before && scores[i] >= after)
+      peaks.push_back(
+          {angles[i] + kCoarseStep * ParabolaPeak(before, scores[i], after), scores[i]});
+  }
+  if (peaks.empty() || typical <= 0) return std::nullopt;
+  std::sort(peaks.begin(), peaks.end(),
+            [](const Peak& a, const Peak& b) { return a.Score > b.Score; });
+  const double prominence = peaks.front().Score / typical - 1;
+  if (prominence < kNoLines) return std::nullopt;
+  peaks.resize(std::min<std::size_t>(peaks.size(), kCandidates));
+
+  // The candidates meet on the next level, where the lines are sharper; the winner goes on alone,
+  // level by level down to the full resolution and on there until the steps are fine enough.
+  double step = kCoarseStep;
+  for (std::size_t l = levels.size() - 1; l > 0 || step > kFinestStep;) {
+    if (l > 0) {
+      levels[l] = {};
+      --l;
+      levels[l].Points = EdgePointsOf(levels[l].Grey, MaxPoints(levels[l].Grey));
+    }
+    for (Peak& peak : peaks) peak = Refine(levels[l], peak.Angle, kWindow * step, step / kSplit);
+    std::sort(peaks.begin(), peaks.end(),
+              [](const Peak& a, const Peak& b) { return a.Score > b.Score; });
+    peaks.resize(1);
+    step /= kSplit;
+  }
+  const double confidence =
+      std::clamp((prominence - kNoLines) / (kClearLines - kNoLines), 0.0, 1.0);
+  return TTilt{Normalised(peaks.front().Angle), confidence};
+}
+
+}  // namespace tilt
