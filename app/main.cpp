@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Levelora"));
   QApplication::setApplicationVersion(QStringLiteral(LEVELORA_VERSION));
+  // Ties the windows to the launcher and its icon.
+  QApplication::setDesktopFileName(QStringLiteral(LEVELORA_APP_ID));
   QApplication::setWindowIcon(ProgramIcon());
 
   // Qt's own dialogs and buttons speak the program's language.

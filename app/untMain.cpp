@@ -21,6 +21,7 @@
 #include "ErrorGuard.h"
 #include "Exception.h"
 #include "ExtIniFile.h"
+#include "FileDropTarget.h"
 #include "Fonts.h"
 #include "PictureDialogs.h"
 #include "ProgramAbout.h"
@@ -155,6 +156,8 @@ TfrmMain::TfrmMain(QStringList Params) : FParams(std::move(Params)) {
   layout->addWidget(FmdiArea, 1);
   setCentralWidget(central);
   CreateToolBars();
+  // Files dropped on the window open as if named on the command line.
+  new TFileDropTarget(this, [this](const QStringList& Files) { OpenPictures(Files); });
 
   FdlgOpen = new TOpenPictureDialog(this);
   FdlgSave = new TSavePictureDialog(this);
@@ -447,9 +450,14 @@ void TfrmMain::UpdateWindowCommands() {
 void TfrmMain::apevMainIdle() {
   if (FParamRead) return;
   FParamRead = true;
-  for (const QString& param : FParams) {
-    if (!QFileInfo(param).isFile()) continue;
-    if (MaskHas(kPictureMask, Extension(param).toUpper())) OpenFile(param);
+  OpenPictures(FParams);
+}
+
+void TfrmMain::OpenPictures(const QStringList& Files) {
+  // Names that are no file, or whose extension is not a picture's, are passed over in silence.
+  for (const QString& file : Files) {
+    if (!QFileInfo(file).isFile()) continue;
+    if (MaskHas(kPictureMask, Extension(file).toUpper())) OpenFile(file);
   }
 }
 

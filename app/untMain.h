@@ -54,6 +54,8 @@ class TfrmMain : public QMainWindow, public TEditorHost {
   TfrmEdit* ActiveEditor() const;
 
   void OpenFile(const QString& Path);
+  // Opens each of Files that is a picture file, in order, the last one in front.
+  void OpenPictures(const QStringList& Files);
   void OpenBitmap(const QImage& Bitmap);
   // The save-as flow; true when the image was written.
   bool SaveImageAs(TfrmEdit* Editor);
