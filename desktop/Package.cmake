@@ -2,6 +2,7 @@
 # dpkg-shlibdeps; what the program loads at run time by other means is named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME levelora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Levelora Project")
 set(CPACK_PACKAGE_CONTACT "Levelora Project <levelora@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "straighten tilted scans and photos")
@@ -16,11 +17,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://levelora.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# The window system and picture plugins, the SVG icons, Qt's Japanese texts, a Japanese face, the
-# SANE backends and the desktop's opener for the help document.
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the window system and picture plugins, the
+# SVG plugin for the icons, Qt's Japanese texts, a Japanese face and the desktop's opener for the
+# help document. libsane comes with the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, qt6-translations-l10n, \
-fonts-ipafont-gothic, libsane1, xdg-utils")
+fonts-ipafont-gothic, xdg-utils")
 # scanimage to check a scanner, the Wayland platform plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sane-utils, qt6-wayland")
 include(CPack)
