@@ -301,11 +301,12 @@ bool TTwain::IsSourceEvent(QEvent* Event, TW_UINT16& Message) {
 bool TTwain::TransferNative(QImage& Bitmap) {
   TW_HANDLE handle = nullptr;
   const TW_UINT16 code = AppCall(&SrcId, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+  // Whatever the result, a handle the source filled in is the application's to free.
+  THandleOwner owner{handle};
   if (code == TWRC_FAILURE) throw Exception(TransferFailedText);
   if (code == TWRC_CANCEL) throw Exception(QStringLiteral("キャンセルされました"));
   // Without a finished transfer there is no image, and the caller must not take one.
   if (code != TWRC_XFERDONE) return false;
-  THandleOwner owner{handle};
   const auto* dib = static_cast<const uint8_t*>(GlobalLock(handle));
   if (dib == nullptr) RaiseTwainError(&SrcId);
   DibToBitmap(Bitmap, dib, GlobalSize(handle));

@@ -5,6 +5,7 @@
 
 #include "FloatingPointGuard.h"
 #include "TwainUtils.h"
+#include "Utf8Str32.h"
 
 TEST(ConditionText, KnownCodesHaveTheirTextsAndGapsAreEmpty) {
   EXPECT_EQ(ConditionText(TWCC_SUCCESS), QStringLiteral("It worked!"));
@@ -25,6 +26,29 @@ TEST(CopyToStr32, WritesLowBytesFromTheFirstByteAndCutsAt33) {
   EXPECT_EQ(std::strlen(field), 33u);
   CopyToStr32(field, QString(QChar(0x3042)));  // あ: low byte 42 hexadecimal
   EXPECT_EQ(field[0], '\x42');
+}
+
+// Device names come from SANE as UTF-8; a field never ends inside a character.
+TEST(CopyUtf8ToStr32, CutsLongNamesOnACharacterBoundary) {
+  const std::string kana = "\xE6\x97\xA5";  // 日, three bytes
+  struct TCase {
+    std::string Text;
+    std::string Stored;
+  };
+  for (const TCase& c : {TCase{"test:0", "test:0"}, TCase{std::string(40, 'a'), std::string(33, 'a')},
+                         TCase{std::string(30, 'a') + kana, std::string(30, 'a') + kana},
+                         TCase{std::string(31, 'a') + kana, std::string(31, 'a')},
+                         TCase{std::string(32, 'a') + kana + "b", std::string(32, 'a')},
+                         TCase{kana + std::string(40, 'b'), kana + std::string(30, 'b')}}) {
+    TW_STR32 field;
+    std::memset(field, 'x', sizeof(field));
+    CopyUtf8ToStr32(field, c.Text.c_str());
+    EXPECT_EQ(std::string(field), c.Stored) << c.Text;
+    EXPECT_EQ(field[33], '\0');
+  }
+  TW_STR32 field;
+  CopyUtf8ToStr32(field, nullptr);
+  EXPECT_STREQ(field, "");
 }
 
 TEST(Fix32, ConvertsBothWaysWithHalfAwayRounding) {

@@ -2,7 +2,9 @@
 
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include "ErrorGuard.h"
@@ -102,4 +104,94 @@ TEST(TwainWithoutDevices, OpeningASourceReportsNoDataSource) {
   EXPECT_TRUE(twain.ManagerOpen());
   EXPECT_FALSE(twain.SourceOpen());
   qunsetenv("SANE_CONFIG_DIR");
+}
+
+namespace {
+
+// What the selection dialog showed.
+struct TSelectionSeen {
+  QStringList Listed;
+  QString Current;
+  QString NoneText;  // the line shown when nothing was found
+  bool SelectEnabled = false;
+};
+
+// Answers the selection dialog with the row to choose (-1: cancel).
+void AnswerSelection(TSelectionSeen& Seen, int Row) {
+  WhenShown(QStringLiteral("SourceSelectDialog"), [&Seen, Row](QWidget* Dialog) {
+    auto* list = Dialog->findChild<QListWidget*>(QStringLiteral("lstSources"));
+    Seen = {};
+    for (int i = 0; i < list->count(); ++i) Seen.Listed << list->item(i)->text();
+    if (list->currentItem() != nullptr) Seen.Current = list->currentItem()->text();
+    auto* none = Dialog->findChild<QLabel*>(QStringLiteral("lblNoSources"));
+    if (none != nullptr && none->isVisible()) Seen.NoneText = none->text();
+    auto* select = Dialog->findChild<QPushButton*>(QStringLiteral("btnSelect"));
+    Seen.SelectEnabled = select->isEnabled();
+    list->setCurrentRow(Row);
+    QTest::mouseClick(Row >= 0 ? select : Dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")),
+                      Qt::LeftButton);
+  });
+}
+
+}  // namespace
+
+// A scanner switched on or a driver installed while the program runs: SANE is started afresh
+// whenever no source is open and the user chooses or scans.
+TEST(TwainDevices, WithoutScannersChoosingSaysSoAndScannersAddedLaterAreFound) {
+  TSaneTestBackend backend({}, "");
+  TTwain twain;
+  TSelectionSeen seen;
+  AnswerSelection(seen, -1);
+  EXPECT_FALSE(twain.SelectDevice(nullptr));
+  EXPECT_TRUE(seen.Listed.isEmpty());
+  EXPECT_FALSE(seen.SelectEnabled);
+  EXPECT_TRUE(seen.NoneText.contains(QStringLiteral("スキャナーが見つかりません")))
+      << seen.NoneText.toStdString();
+  EXPECT_TRUE(seen.NoneText.contains(QStringLiteral("scanimage -L")));
+  QImage bitmap;
+  EXPECT_EQ(ErrorOf([&] { twain.TransferImage(bitmap, false, nullptr); }),
+            QStringLiteral("TWAIN: No Data Source"));
+
+  backend.SetBackends("test\n");
+  ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(twain.Source().ProductName, "test:0");
+
+  // The scan left its source open; choosing closes it and reads the list again.
+  backend.SetBackends("");
+  AnswerSelection(seen, -1);
+  EXPECT_FALSE(twain.SelectDevice(nullptr));
+  EXPECT_TRUE(seen.Listed.isEmpty());
+  backend.SetBackends("test\n");
+  AnswerSelection(seen, 1);
+  ASSERT_TRUE(twain.SelectDevice(nullptr));
+  EXPECT_EQ(seen.Listed.size(), 2);
+  EXPECT_TRUE(seen.NoneText.isEmpty());
+  ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(twain.Source().ProductName, "test:1");
+}
+
+TEST(TwainDevices, TheChosenScannerIsTheDefaultOfLaterRunsUntilItIsGone) {
+  TSaneTestBackend backend;
+  TSelectionSeen seen;
+  {
+    TTwain firstRun;
+    AnswerSelection(seen, 1);
+    ASSERT_TRUE(firstRun.SelectDevice(nullptr));
+  }
+  EXPECT_EQ(QSettings(backend.ManagerSettings(), QSettings::IniFormat).value("Source/Device"),
+            QStringLiteral("test:1"));
+  QImage bitmap;
+  {
+    TTwain secondRun;
+    ASSERT_TRUE(secondRun.TransferImage(bitmap, false, nullptr));
+    EXPECT_STREQ(secondRun.Source().ProductName, "test:1");
+    // The selection dialog starts on the default too.
+    AnswerSelection(seen, -1);
+    secondRun.SelectDevice(nullptr);
+    EXPECT_TRUE(seen.Current.startsWith(QStringLiteral("test:1"))) << seen.Current.toStdString();
+  }
+  WriteSaneConfig(backend.Path(), "test\n", {QStringLiteral("number_of_devices 1")});
+  TTwain thirdRun;
+  ASSERT_TRUE(thirdRun.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(thirdRun.Source().ProductName, "test:0");
 }

@@ -60,8 +60,8 @@ TEST(TwainTransfer, DialogChoicesDecideModeAndResolution) {
     QSize Size;
     bool Gray;
   };
-  for (const TCase& c : {TCase{QStringLiteral("Color"), 100, {314, 393}, false},
-                         TCase{QStringLiteral("Gray"), 25, {78, 98}, true}}) {
+  for (const TCase& c : {TCase{QStringLiteral("カラー"), 100, {314, 393}, false},
+                         TCase{QStringLiteral("グレー"), 25, {78, 98}, true}}) {
     QImage bitmap;
     ScanWith(c.Mode, c.Resolution);
     ASSERT_TRUE(twain.TransferImage(bitmap, true, nullptr)) << c.Mode.toStdString();

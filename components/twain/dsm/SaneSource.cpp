@@ -1,15 +1,14 @@
 #include "SaneSource.h"
 
 #include <QCoreApplication>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "SaneDib.h"
 #include "SaneOptions.h"
+#include "ScanJob.h"
 #include "ScanProgress.h"
 #include "SourceFailure.h"
 
@@ -18,60 +17,7 @@ namespace {
 constexpr const char* ModeOption = "mode";
 constexpr const char* ResolutionOption = "resolution";
 
-TW_UINT16 ConditionOf(SANE_Status Status) {
-  switch (Status) {
-    case SANE_STATUS_NO_MEM:
-      return TWCC_LOWMEMORY;
-    case SANE_STATUS_JAMMED:
-      return TWCC_PAPERJAM;
-    case SANE_STATUS_ACCESS_DENIED:
-      return TWCC_DENIED;
-    case SANE_STATUS_IO_ERROR:
-    case SANE_STATUS_COVER_OPEN:
-      return TWCC_CHECKDEVICEONLINE;
-    default:
-      return TWCC_OPERATIONERROR;
-  }
-}
-
-// Cancels the device's scan however the transfer ends. Backends that read the device on a thread
-// of their own cancel that thread asynchronously; cancelled while it is still starting (inside the
-// allocator), it never ends and sane_cancel waits for it for ever. A scan that ends early, by an
-// error or a cancel at the device, therefore gives the reader a moment to get going first.
-struct TScanGuard {
-  SANE_Handle Device;
-  bool Complete = false;
-  ~TScanGuard() {
-    if (!Complete) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    sane_cancel(Device);
-  }
-};
-
-struct TScanCancelled {};
-
-void CheckScan(SANE_Status Status) {
-  if (Status == SANE_STATUS_CANCELLED) throw TScanCancelled{};
-  if (Status != SANE_STATUS_GOOD) throw TSourceFailure{ConditionOf(Status)};
-}
-
-// Reads the frame to its end; a device sending more than any transferable image is refused
-// before memory runs out.
-std::vector<uint8_t> ReadFrame(SANE_Handle Device, TScanProgress& Progress) {
-  std::vector<uint8_t> data;
-  std::vector<uint8_t> chunk(1 << 16);
-  for (;;) {
-    if (!Progress.Advance(data.size())) throw TScanCancelled{};
-    SANE_Int length = 0;
-    const SANE_Status status =
-        sane_read(Device, chunk.data(), static_cast<SANE_Int>(chunk.size()), &length);
-    if (status == SANE_STATUS_EOF) return data;
-    CheckScan(status);
-    if (length < 0 || static_cast<size_t>(length) > chunk.size() ||
-        data.size() + static_cast<size_t>(length) > MaxDibSize)
-      throw TSourceFailure{TWCC_OPERATIONERROR};
-    data.insert(data.end(), chunk.begin(), chunk.begin() + length);
-  }
-}
+int ToInt(SANE_Fixed Value) { return static_cast<int>(SANE_UNFIX(Value) + 0.5); }
 
 TW_FIX32 ToFix32(SANE_Fixed Value) {
   return {static_cast<TW_INT16>(Value >> 16), static_cast<TW_UINT16>(Value & 0xFFFF)};
@@ -91,15 +37,40 @@ QEvent::Type TSourceEvent::EventType() {
   return type;
 }
 
-TSaneSource::TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity)
-    : FIdentity(Identity) {
-  if (sane_open(DeviceName.c_str(), &FDevice) != SANE_STATUS_GOOD)
-    throw TSourceFailure{TWCC_CHECKDEVICEONLINE};
+TSaneSource::TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity,
+                         std::function<void()> RestartSane)
+    : FDeviceName(DeviceName), FRestartSane(std::move(RestartSane)), FIdentity(Identity) {
+  OpenDevice();
 }
 
 TSaneSource::~TSaneSource() {
   delete FDialog;
-  sane_close(FDevice);
+  CloseDevice();
+}
+
+void TSaneSource::OpenDevice() {
+  SANE_Handle device = nullptr;
+  const SANE_Status status = sane_open(FDeviceName.c_str(), &device);
+  if (status != SANE_STATUS_GOOD) throw TSourceFailure{TWCC_CHECKDEVICEONLINE, status};
+  FDevice = device;
+  FDeviceLost = false;
+}
+
+void TSaneSource::CloseDevice() {
+  if (FDevice != nullptr) sane_close(FDevice);
+  FDevice = nullptr;
+}
+
+void TSaneSource::ReopenLostDevice() {
+  if (!FDeviceLost) return;
+  CloseDevice();
+  FRestartSane();
+  OpenDevice();
+}
+
+SANE_Handle TSaneSource::Device() const {
+  Require(FDevice != nullptr, TWCC_CHECKDEVICEONLINE);
+  return FDevice;
 }
 
 TW_UINT16 TSaneSource::TakeCondition() { return std::exchange(FCondition, TWCC_SUCCESS); }
@@ -109,6 +80,16 @@ void TSaneSource::Require(bool Condition, TW_UINT16 Failure) const {
 }
 
 TW_UINT16 TSaneSource::Call(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF Data) {
+  try {
+    return Dispatch(DG, DAT, MSG, Data);
+  } catch (const TSourceFailure& failure) {
+    // A device that stopped answering is opened again before its next use.
+    if (failure.Cause == SANE_STATUS_IO_ERROR) FDeviceLost = true;
+    throw;
+  }
+}
+
+TW_UINT16 TSaneSource::Dispatch(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF Data) {
   Require(Data != nullptr, TWCC_BADVALUE);
   if (DG == DG_IMAGE && DAT == DAT_IMAGENATIVEXFER && MSG == MSG_GET)
     return TransferNative(*static_cast<TW_HANDLE*>(Data));
@@ -137,13 +118,14 @@ TW_UINT16 TSaneSource::Call(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMRE
 
 TW_UINT16 TSaneSource::Enable(const TW_USERINTERFACE& UserInterface) {
   Require(FState == TState::Open);
-  FState = TState::Enabled;
-  FSettingFailure = TWCC_SUCCESS;
-  FParent = static_cast<QWidget*>(UserInterface.hParent);
+  ReopenLostDevice();
+  auto* parent = static_cast<QWidget*>(UserInterface.hParent);
   if (UserInterface.ShowUI)
-    ShowDialog(FParent, UserInterface.ModalUI);
+    ShowDialog(parent, UserInterface.ModalUI);
   else
     Post(MSG_XFERREADY);
+  FParent = parent;
+  FState = TState::Enabled;
   return TWRC_SUCCESS;
 }
 
@@ -159,34 +141,46 @@ TW_UINT16 TSaneSource::Disable() {
 }
 
 void TSaneSource::ShowDialog(QWidget* Parent, bool Modal) {
-  TSaneOptions options(FDevice);
-  FDialog = new TScanDialog(QString::fromUtf8(FIdentity.ProductName), Parent);
+  TSaneOptions options(Device());
+  // Until it is complete the dialog belongs here: a device failing to answer removes it.
+  auto dialog = std::make_unique<TScanDialog>(QString::fromStdString(FDeviceName), Parent);
   if (options.Has(ModeOption))
-    FDialog->SetModes(options.Choices(ModeOption), options.Text(ModeOption));
+    dialog->SetModes(options.Choices(ModeOption), options.Text(ModeOption));
   if (options.Has(ResolutionOption)) {
-    const auto [low, high] = options.Limits(ResolutionOption);
-    FDialog->SetResolution(SANE_UNFIX(low), SANE_UNFIX(high),
-                           SANE_UNFIX(options.Number(ResolutionOption)));
+    const TNumberChoices choices = options.NumberChoices(ResolutionOption);
+    std::vector<int> list;
+    for (SANE_Fixed value : choices.List) list.push_back(ToInt(value));
+    dialog->SetResolutions(list, ToInt(choices.Minimum), ToInt(choices.Maximum),
+                           ToInt(choices.Step), ToInt(options.Number(ResolutionOption)));
   }
-  FDialog->SetOnScan([this] {
-    ApplyDialog();
-    Post(MSG_XFERREADY);
+  dialog->SetOnScan([this] {
+    const QString refusal = ApplyDialog();
+    if (refusal.isEmpty()) Post(MSG_XFERREADY);
+    return refusal;
   });
-  FDialog->SetOnCancel([this] { Post(MSG_CLOSEDSREQ); });
-  FDialog->setWindowModality(Modal ? Qt::ApplicationModal : Qt::NonModal);
-  FDialog->show();
+  dialog->SetOnCancel([this] { Post(MSG_CLOSEDSREQ); });
+  dialog->setWindowModality(Modal ? Qt::ApplicationModal : Qt::NonModal);
+  dialog->show();
+  FDialog = dialog.release();
 }
 
-void TSaneSource::ApplyDialog() {
+QString TSaneSource::ApplyDialog() {
+  TSaneOptions options(FDevice);
+  QString setting;
   try {
-    TSaneOptions options(FDevice);
-    if (options.Has(ModeOption) && !FDialog->Mode().isEmpty())
+    if (options.Has(ModeOption) && !FDialog->Mode().isEmpty()) {
+      setting = QStringLiteral("モード「%1」").arg(FDialog->ModeCaption());
       options.SetText(ModeOption, FDialog->Mode());
-    if (options.Has(ResolutionOption))
+    }
+    if (options.Has(ResolutionOption)) {
+      setting = QStringLiteral("解像度 %1 dpi").arg(FDialog->Resolution());
       options.SetNumber(ResolutionOption, SANE_FIX(FDialog->Resolution()));
+    }
   } catch (const TSourceFailure& failure) {
-    FSettingFailure = failure.Condition;
+    if (failure.Cause == SANE_STATUS_IO_ERROR) FDeviceLost = true;
+    return setting + QStringLiteral(": ") + RefusalText(failure.Cause);
   }
+  return {};
 }
 
 void TSaneSource::Post(TW_UINT16 Message) {
@@ -207,20 +201,12 @@ TW_UINT16 TSaneSource::ProcessEvent(TW_EVENT& Event) {
 
 TW_UINT16 TSaneSource::TransferNative(TW_HANDLE& Image) {
   Require(FState == TState::TransferReady);
-  if (FSettingFailure != TWCC_SUCCESS) throw TSourceFailure{FSettingFailure};
-  TScanGuard guard{FDevice};
+  TScanProgress progress(FParent);
+  TScanJob job(Device(), [&progress] { progress.JobFinished(); });
+  progress.Wait(job);
   try {
-    CheckScan(sane_start(FDevice));
     SANE_Parameters params;
-    CheckScan(sane_get_parameters(FDevice, &params));
-    CheckedLineBytes(params);
-    // Several passes (one per colour) are not combined here.
-    Require(params.last_frame, TWCC_BUMMER);
-    const size_t expected =
-        params.lines > 0 ? static_cast<size_t>(params.bytes_per_line) * params.lines : 0;
-    TScanProgress progress(FParent, expected);
-    const std::vector<uint8_t> data = ReadFrame(FDevice, progress);
-    guard.Complete = true;
+    const std::vector<uint8_t> data = job.TakeFrame(params);
     TSaneOptions options(FDevice);
     const int32_t dpi =
         options.Has(ResolutionOption) ? SANE_UNFIX(options.Number(ResolutionOption)) : 0;
@@ -242,10 +228,13 @@ TW_UINT16 TSaneSource::EndTransfer(TW_PENDINGXFERS& Pending) {
 TW_UINT16 TSaneSource::Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability) {
   Require(Capability.Cap == ICAP_XRESOLUTION || Capability.Cap == ICAP_YRESOLUTION,
           TWCC_CAPUNSUPPORTED);
-  TSaneOptions options(FDevice);
   if (MSG == MSG_SET) {
     // Settings are negotiated before the source is enabled.
     Require(FState == TState::Open, TWCC_CAPSEQERROR);
+    ReopenLostDevice();
+  }
+  TSaneOptions options(Device());
+  if (MSG == MSG_SET) {
     Require(Capability.ConType == TWON_ONEVALUE, TWCC_BADVALUE);
     const auto* item = static_cast<const TW_ONEVALUE*>(GlobalLock(Capability.hContainer));
     Require(item != nullptr, TWCC_BADVALUE);

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <string>
 
 #include "ScanDialog.h"
@@ -24,11 +25,15 @@ class TSourceEvent : public QEvent {
 };
 
 // One SANE device served as a TWAIN data source, from open (state 4) through enabled (5) and
-// transfer ready (6) back. Failures throw TSourceFailure; Condition keeps the last one.
+// transfer ready (6) back. Failures throw TSourceFailure; Condition keeps the last one. Every
+// state changes only once the step into it has succeeded.
 class TSaneSource : public QObject {
   Q_OBJECT
  public:
-  TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity);
+  // RestartSane lets the source start SANE afresh before it opens its device again after the
+  // device failed (unplugged, switched off, its network connection lost).
+  TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity,
+              std::function<void()> RestartSane);
   ~TSaneSource() override;
 
   const TW_IDENTITY& Identity() const { return FIdentity; }
@@ -40,23 +45,29 @@ class TSaneSource : public QObject {
  private:
   enum class TState { Open, Enabled, TransferReady };
 
+  TW_UINT16 Dispatch(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF Data);
   TW_UINT16 Enable(const TW_USERINTERFACE& UserInterface);
   TW_UINT16 Disable();
   TW_UINT16 ProcessEvent(TW_EVENT& Event);
   TW_UINT16 TransferNative(TW_HANDLE& Image);
   TW_UINT16 EndTransfer(TW_PENDINGXFERS& Pending);
   TW_UINT16 Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability);
+  void OpenDevice();
+  void CloseDevice();
+  void ReopenLostDevice();
+  SANE_Handle Device() const;
   void ShowDialog(QWidget* Parent, bool Modal);
-  void ApplyDialog();
+  QString ApplyDialog();
   void Post(TW_UINT16 Message);
   void Require(bool Condition, TW_UINT16 Failure = TWCC_SEQERROR) const;
 
+  std::string FDeviceName;
+  std::function<void()> FRestartSane;
   SANE_Handle FDevice = nullptr;
+  bool FDeviceLost = false;
   TW_IDENTITY FIdentity;
   TState FState = TState::Open;
   TW_UINT16 FCondition = TWCC_SUCCESS;
-  // A dialog setting the device refused: the transfer that follows fails with it.
-  TW_UINT16 FSettingFailure = TWCC_SUCCESS;
   QPointer<TScanDialog> FDialog;
   // The application's window given at enabling: the progress indicator stands over it.
   QPointer<QWidget> FParent;

@@ -1,13 +1,14 @@
 #include "ScanProgress.h"
 
-#include <QCoreApplication>
+#include <QPushButton>
 #include <algorithm>
 #include <limits>
 
-TScanProgress::TScanProgress(QWidget* Parent, size_t ExpectedBytes)
-    : FDialog(QStringLiteral("スキャンしています…"), QStringLiteral("キャンセル"), 0,
-              ExpectedBytes > 0 ? Steps : 0, Parent),
-      FExpectedBytes(ExpectedBytes) {
+#include "ScanJob.h"
+
+TScanProgress::TScanProgress(QWidget* Parent)
+    : FDialog(QStringLiteral("スキャナーを準備しています…"), QStringLiteral("キャンセル"), 0, 0,
+              Parent) {
   FDialog.setObjectName(QStringLiteral("ScanProgress"));
   FDialog.setWindowTitle(QStringLiteral("スキャン"));
   FDialog.setWindowModality(Qt::ApplicationModal);
@@ -16,18 +17,42 @@ TScanProgress::TScanProgress(QWidget* Parent, size_t ExpectedBytes)
   // The window is shown here, by elapsed time, and not by the dialog's own estimate: with an
   // unknown length the dialog never leaves its minimum and would never show.
   FDialog.setMinimumDuration(std::numeric_limits<int>::max());
-  FElapsed.start();
+  FShowTimer.setSingleShot(true);
+  FShowTimer.setInterval(ShowAfterMs);
+  QObject::connect(&FShowTimer, &QTimer::timeout, [this] { Show(); });
+  FUpdateTimer.setInterval(UpdateEveryMs);
 }
 
-bool TScanProgress::Advance(size_t BytesRead) {
-  if (FExpectedBytes > 0)
-    FDialog.setValue(static_cast<int>(std::min<size_t>(BytesRead, FExpectedBytes) * Steps /
-                                      FExpectedBytes));
-  if (!FDialog.isVisible() && FElapsed.elapsed() >= ShowAfterMs) {
-    // The cancel button must not look busy.
-    FBusy.reset();
-    FDialog.show();
-  }
-  if (FDialog.isVisible()) QCoreApplication::processEvents();
-  return !FDialog.wasCanceled();
+void TScanProgress::JobFinished() { QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit); }
+
+void TScanProgress::Show() {
+  // The cancel button must not look busy.
+  FBusy.reset();
+  FDialog.show();
+}
+
+void TScanProgress::Update(const TScanJob& Job) {
+  if (FDialog.wasCanceled()) return;
+  const size_t expected = Job.ExpectedBytes();
+  if (expected == 0 && Job.BytesRead() == 0) return;
+  FDialog.setLabelText(QStringLiteral("スキャンしています…"));
+  if (expected == 0) return;  // the device does not know how long the frame is
+  FDialog.setMaximum(Steps);
+  FDialog.setValue(static_cast<int>(std::min(Job.BytesRead(), expected) * Steps / expected));
+}
+
+void TScanProgress::Wait(TScanJob& Job) {
+  QObject::connect(&FDialog, &QProgressDialog::canceled, [this, &Job] {
+    Job.Cancel();
+    FDialog.setLabelText(QStringLiteral("キャンセルしています…"));
+    if (auto* button = FDialog.findChild<QPushButton*>()) button->setEnabled(false);
+  });
+  QObject::connect(&FUpdateTimer, &QTimer::timeout, [this, &Job] { Update(Job); });
+  FShowTimer.start();
+  FUpdateTimer.start();
+  if (!Job.Finished()) FLoop.exec();
+  // The loop also ends when the application quits: the device stops at its next call.
+  if (!Job.Finished()) Job.Cancel();
+  FShowTimer.stop();
+  FUpdateTimer.stop();
 }

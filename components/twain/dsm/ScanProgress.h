@@ -1,31 +1,41 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
-#include <cstddef>
+#include <QTimer>
 #include <optional>
 
 #include "BusyCursor.h"
 
-// The source's progress indicator while it reads the device: a busy cursor from the start, and
-// once the scan has taken half a second a window with the share read so far and a cancel button.
-// Until that window shows the user sees only the cursor, so quick scans do not flash a window.
+class TScanJob;
+
+// The source's progress indicator while a scan job runs, from the device's start (warm-up)
+// to the end of the frame: a busy cursor from the start, and once the scan has taken half a
+// second a window with the share read so far and a cancel button. Until that window shows the
+// user sees only the cursor, so quick scans do not flash a window.
 class TScanProgress {
  public:
-  // ExpectedBytes 0: the device does not know how long the frame is.
-  TScanProgress(QWidget* Parent, size_t ExpectedBytes);
+  explicit TScanProgress(QWidget* Parent);
   TScanProgress(const TScanProgress&) = delete;
   TScanProgress& operator=(const TScanProgress&) = delete;
 
-  // Shows how far the read has come; false once the user has asked to stop.
-  bool Advance(size_t BytesRead);
+  // Safe from any thread: ends the wait.
+  void JobFinished();
+  // Runs the application's events until the job has finished. Cancel in the window, or the
+  // application quitting, asks the job to stop.
+  void Wait(TScanJob& Job);
 
  private:
   static constexpr int Steps = 1000;
-  static constexpr qint64 ShowAfterMs = 500;
+  static constexpr int ShowAfterMs = 500;
+  static constexpr int UpdateEveryMs = 100;
+
+  void Show();
+  void Update(const TScanJob& Job);
 
   QProgressDialog FDialog;
-  QElapsedTimer FElapsed;
-  size_t FExpectedBytes;
+  QEventLoop FLoop;
+  QTimer FShowTimer;
+  QTimer FUpdateTimer;
   std::optional<TBusyCursor> FBusy{std::in_place};
 };

@@ -4,22 +4,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "DefaultSource.h"
 #include "SourceFailure.h"
 #include "SourceSelectDialog.h"
+#include "Utf8Str32.h"
 
 namespace {
 
 constexpr TW_UINT32 ApplicationId = 1;
 constexpr TW_UINT32 FirstSourceId = 2;
 
-void CopyText(TW_STR32& Target, const char* Text) {
-  std::memset(Target, 0, sizeof(TW_STR32));
-  if (Text != nullptr) std::strncpy(Target, Text, sizeof(TW_STR32) - 1);
-}
-
 void Require(bool Condition, TW_UINT16 Failure) {
   if (!Condition) throw TSourceFailure{Failure};
+}
+
+void StartSane() {
+  SANE_Int version = 0;
+  Require(sane_init(&version, nullptr) == SANE_STATUS_GOOD, TWCC_BUMMER);
 }
 
 }  // namespace
@@ -87,12 +90,11 @@ TW_UINT16 TSourceManager::ManagerCall(TW_IDENTITY* Origin, TW_UINT16 DAT, TW_UIN
 
 TW_UINT16 TSourceManager::Open(TW_IDENTITY& Origin, QWidget* Parent) {
   Require(!FOpened, TWCC_SEQERROR);
-  SANE_Int version = 0;
-  Require(sane_init(&version, nullptr) == SANE_STATUS_GOOD, TWCC_BUMMER);
+  StartSane();
   ReadDevices();
+  FDefaultName = TDefaultSource::Load();
   Origin.Id = ApplicationId;
   FParent = Parent;
-  FSelected = 0;
   FOpened = true;
   return TWRC_SUCCESS;
 }
@@ -105,30 +107,57 @@ TW_UINT16 TSourceManager::Close() {
   return TWRC_SUCCESS;
 }
 
+void TSourceManager::UseCurrentDevices() {
+  // SANE reads its backends and their devices only when it starts, so a scanner switched on or
+  // plugged in since then needs a restart of SANE, which is possible while no device is open.
+  if (!std::exchange(FDevicesUnused, false) && FSources.empty()) {
+    FDevices.clear();
+    sane_exit();
+    StartSane();
+    ReadDevices();
+    FDevicesUnused = false;
+  }
+}
+
 void TSourceManager::ReadDevices() {
   const SANE_Device** devices = nullptr;
   FDevices.clear();
-  if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || devices == nullptr) return;
+  FDevicesUnused = true;
+  // Not only local devices: scanners shared by saned on other machines are offered too.
+  if (sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || devices == nullptr) return;
   for (size_t i = 0; devices[i] != nullptr; ++i) {
     TDevice device{devices[i]->name, {}};
     TW_IDENTITY& identity = device.Identity;
-    identity.Id = FirstSourceId + static_cast<TW_UINT32>(i);
+    identity.Id = IdFor(device.Name);
     identity.Version = {1, 0, TWLG_USERLOCALE, TWCY_JAPAN, {}};
-    CopyText(identity.Version.Info, "SANE");
+    CopyUtf8ToStr32(identity.Version.Info, "SANE");
     identity.ProtocolMajor = 1;
     identity.ProtocolMinor = 8;
     identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    CopyText(identity.Manufacturer, devices[i]->vendor);
-    CopyText(identity.ProductFamily, devices[i]->model);
-    CopyText(identity.ProductName, devices[i]->name);
+    CopyUtf8ToStr32(identity.Manufacturer, devices[i]->vendor);
+    CopyUtf8ToStr32(identity.ProductFamily, devices[i]->model);
+    CopyUtf8ToStr32(identity.ProductName, devices[i]->name);
     FDevices.push_back(device);
   }
 }
 
+TW_UINT32 TSourceManager::IdFor(const std::string& Name) {
+  return FIds.try_emplace(Name, FirstSourceId + static_cast<TW_UINT32>(FIds.size()))
+      .first->second;
+}
+
+const TSourceManager::TDevice* TSourceManager::DefaultDevice() const {
+  // A remembered scanner that is gone gives way to the first one found.
+  const auto found = std::find_if(FDevices.begin(), FDevices.end(),
+                                  [&](const TDevice& Device) { return Device.Name == FDefaultName; });
+  if (found != FDevices.end()) return &*found;
+  return FDevices.empty() ? nullptr : &FDevices.front();
+}
+
 const TSourceManager::TDevice& TSourceManager::DeviceFor(const TW_IDENTITY& Source) const {
   Require(!FDevices.empty(), TWCC_NODS);
-  // An all-zero identity asks for the default source: the last one chosen, else the first.
-  if (Source.Id == 0 && Source.ProductName[0] == '\0') return FDevices[FSelected];
+  // An all-zero identity asks for the default source.
+  if (Source.Id == 0 && Source.ProductName[0] == '\0') return *DefaultDevice();
   const auto found = std::find_if(FDevices.begin(), FDevices.end(), [&](const TDevice& Device) {
     return Source.Id != 0 ? Device.Identity.Id == Source.Id
                           : std::strncmp(Device.Identity.ProductName, Source.ProductName,
@@ -139,9 +168,18 @@ const TSourceManager::TDevice& TSourceManager::DeviceFor(const TW_IDENTITY& Sour
 }
 
 TW_UINT16 TSourceManager::OpenSource(TW_IDENTITY& Source) {
+  UseCurrentDevices();
   const TDevice& device = DeviceFor(Source);
   Require(FSources.count(device.Identity.Id) == 0, TWCC_SEQERROR);
-  FSources.emplace(device.Identity.Id, std::make_unique<TSaneSource>(device.Name, device.Identity));
+  // A source whose device failed starts SANE afresh before opening it again, unless another
+  // source still uses SANE.
+  auto restartSane = [this] {
+    if (FSources.size() > 1) return;
+    sane_exit();
+    StartSane();
+  };
+  FSources.emplace(device.Identity.Id,
+                   std::make_unique<TSaneSource>(device.Name, device.Identity, restartSane));
   Source = device.Identity;
   return TWRC_SUCCESS;
 }
@@ -155,23 +193,30 @@ TW_UINT16 TSourceManager::CloseSource(const TW_IDENTITY& Source) {
 }
 
 TW_UINT16 TSourceManager::UserSelect(TW_IDENTITY& Source) {
-  Require(!FDevices.empty(), TWCC_NODS);
+  UseCurrentDevices();
   QStringList names;
   for (const TDevice& device : FDevices)
     names << QStringLiteral("%1 (%2 %3)")
                  .arg(QString::fromUtf8(device.Name),
                       QString::fromUtf8(device.Identity.Manufacturer),
                       QString::fromUtf8(device.Identity.ProductFamily));
-  TSourceSelectDialog dialog(names, static_cast<int>(FSelected), FParent);
+  const TDevice* current = DefaultDevice();
+  TSourceSelectDialog dialog(names, current != nullptr ? static_cast<int>(current - FDevices.data()) : -1,
+                             FParent);
   const int chosen = dialog.Choose();
   if (chosen < 0) return TWRC_CANCEL;
-  FSelected = static_cast<size_t>(chosen);
-  Source = FDevices[FSelected].Identity;
+  const TDevice& device = FDevices[static_cast<size_t>(chosen)];
+  FDefaultName = device.Name;
+  TDefaultSource::Save(FDefaultName);
+  Source = device.Identity;
   return TWRC_SUCCESS;
 }
 
 TW_UINT16 TSourceManager::NextIdentity(TW_UINT16 MSG, TW_IDENTITY& Source) {
-  if (MSG == MSG_GETFIRST) FNextListed = 0;
+  if (MSG == MSG_GETFIRST) {
+    UseCurrentDevices();
+    FNextListed = 0;
+  }
   if (FNextListed >= FDevices.size()) return TWRC_ENDOFLIST;
   Source = FDevices[FNextListed++].Identity;
   return TWRC_SUCCESS;

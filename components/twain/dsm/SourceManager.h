@@ -10,8 +10,8 @@
 #include "SaneSource.h"
 #include "twain.h"
 
-// The manager behind DSM_Entry: while open it offers every device SANE finds as a data source
-// and passes the calls addressed to a source on to it.
+// The manager behind DSM_Entry: while open it offers every device SANE finds, local or on the
+// network, as a data source and passes the calls addressed to a source on to it.
 class TSourceManager {
  public:
   static TSourceManager& Instance();
@@ -25,8 +25,6 @@ class TSourceManager {
   };
 
   TW_UINT16 ManagerCall(TW_IDENTITY* Origin, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF Data);
-  TW_UINT16 SourceCall(TW_IDENTITY& Dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
-                       TW_MEMREF Data);
   TW_UINT16 Open(TW_IDENTITY& Origin, QWidget* Parent);
   TW_UINT16 Close();
   TW_UINT16 OpenSource(TW_IDENTITY& Source);
@@ -34,13 +32,21 @@ class TSourceManager {
   TW_UINT16 UserSelect(TW_IDENTITY& Source);
   TW_UINT16 NextIdentity(TW_UINT16 MSG, TW_IDENTITY& Source);
   const TDevice& DeviceFor(const TW_IDENTITY& Source) const;
+  const TDevice* DefaultDevice() const;
+  void UseCurrentDevices();
   void ReadDevices();
+  TW_UINT32 IdFor(const std::string& Name);
 
   bool FOpened = false;
   TW_UINT16 FCondition = TWCC_SUCCESS;
   QPointer<QWidget> FParent;
   std::vector<TDevice> FDevices;
+  // The list read at opening serves the first command; later ones read it afresh.
+  bool FDevicesUnused = false;
   size_t FNextListed = 0;
-  size_t FSelected = 0;
+  // The SANE name of the default source: the one chosen last, in this run or an earlier one.
+  std::string FDefaultName;
+  // A device keeps its source id while the manager runs, however often the list is read.
+  std::map<std::string, TW_UINT32> FIds;
   std::map<TW_UINT32, std::unique_ptr<TSaneSource>> FSources;
 };

@@ -1,6 +1,7 @@
 #include "SourceSelectDialog.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,8 +14,8 @@ TSourceSelectDialog::TSourceSelectDialog(const QStringList& Sources, int Current
   lstSources->addItems(Sources);
   lstSources->setCurrentRow(Current);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("選択"), QDialogButtonBox::AcceptRole)
-      ->setObjectName(QStringLiteral("btnSelect"));
+  QPushButton* select = buttons->addButton(QStringLiteral("選択"), QDialogButtonBox::AcceptRole);
+  select->setObjectName(QStringLiteral("btnSelect"));
   buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)
       ->setObjectName(QStringLiteral("btnCancel"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -22,6 +23,16 @@ TSourceSelectDialog::TSourceSelectDialog(const QStringList& Sources, int Current
   connect(lstSources, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lstSources);
+  if (Sources.isEmpty()) {
+    // An empty list alone would look like a fault of the program.
+    auto* none = new QLabel(QStringLiteral("スキャナーが見つかりません。接続と電源を確かめ、"
+                                           "端末で scanimage -L を実行して一覧に出るか確かめてください。"),
+                            this);
+    none->setObjectName(QStringLiteral("lblNoSources"));
+    none->setWordWrap(true);
+    layout->addWidget(none);
+    select->setEnabled(false);
+  }
   layout->addWidget(buttons);
 }
 
