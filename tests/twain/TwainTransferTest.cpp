@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -8,6 +9,7 @@
 
 #include "ErrorGuard.h"
 #include "Exception.h"
+#include "SaneFaults.h"
 #include "SaneTestBackend.h"
 #include "TwainUtils.h"
 
@@ -202,4 +204,93 @@ TEST(TwainCapabilities, RefusedValuesAndCapabilitiesReportTheCondition) {
   EXPECT_EQ(errorOf([&] { twain.GetFloatValue(ICAP_PIXELTYPE); }),
             QStringLiteral("TWAIN: Capability not supported by source"));
   EXPECT_DOUBLE_EQ(twain.GetFloatValue(ICAP_XRESOLUTION), 50);
+}
+
+namespace {
+
+bool AnyTopLevel(const QString& Name) {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == Name) return true;
+  return false;
+}
+
+}  // namespace
+
+// The device stops answering while the dialog is being built: no dialog is left behind, the
+// session and the manager agree that the source is open and not enabled, and the next scan
+// opens the device again and works, without a restart.
+TEST(TwainTransfer, AFailureWhileTheDialogIsBuiltLeavesTheSessionUsable) {
+  TSaneTestBackend backend({QStringLiteral("test-picture \"Color pattern\"")});
+  TTwain twain;
+  QImage bitmap;
+  FailNextOptionCall("mode", SANE_ACTION_GET_VALUE, SANE_STATUS_IO_ERROR);
+  EXPECT_EQ(TransferError(twain, bitmap, true),
+            QStringLiteral("TWAIN: DS or DSM reported error, application shouldn't"));
+  EXPECT_FALSE(AnyTopLevel(QStringLiteral("ScanDialog")));
+  ExpectSourceDisabledAndOpen(twain);
+  for (int scan = 0; scan < 2; ++scan) {
+    ScanWith(QStringLiteral("カラー"), 50);
+    ASSERT_EQ(TransferError(twain, bitmap, true), QString()) << scan;
+    EXPECT_EQ(bitmap.size(), QSize(157, 196));
+    EXPECT_FALSE(bitmap.isGrayscale());
+    ExpectSourceDisabledAndOpen(twain);
+  }
+}
+
+// Scan names the setting the device did not take and why; the dialog stays for another try.
+TEST(TwainTransfer, ARefusedSettingIsNamedWithItsReason) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  QImage bitmap;
+  QString refusal;
+  ScanWith(QStringLiteral("カラー"), 100);
+  FailNextOptionCall("resolution", SANE_ACTION_SET_VALUE, SANE_STATUS_INVAL);
+  WhenShown(QStringLiteral("ScanRefusal"), [&](QWidget* Box) {
+    refusal = static_cast<QMessageBox*>(Box)->text();
+    static_cast<QMessageBox*>(Box)->accept();
+    // The dialog is still there: a second Scan takes the settings.
+    QTimer::singleShot(0, [] {
+      auto* dialog = FindTopLevel<QWidget>(QStringLiteral("ScanDialog"));
+      ASSERT_NE(dialog, nullptr);
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnScan")), Qt::LeftButton);
+    });
+  });
+  ASSERT_TRUE(twain.TransferImage(bitmap, true, nullptr));
+  EXPECT_TRUE(refusal.contains(QStringLiteral("解像度 100 dpi: 機器がこの値を受け付けません")))
+      << refusal.toStdString();
+  EXPECT_EQ(bitmap.size(), QSize(314, 393));
+}
+
+TEST(TwainTransfer, TheDialogOffersTheDevicesModesAndResolutionSteps) {
+  TSaneTestBackend backend({QStringLiteral("resolution_min 50.0"),
+                            QStringLiteral("resolution_max 600.0"),
+                            QStringLiteral("resolution_quant 25.0")});
+  TTwain twain;
+  QStringList modes;
+  QStringList saneModes;
+  int minimum = 0, maximum = 0, step = 0;
+  WhenShown(QStringLiteral("ScanDialog"), [&](QWidget* Dialog) {
+    auto* mode = Dialog->findChild<QComboBox*>(QStringLiteral("cbxMode"));
+    for (int i = 0; i < mode->count(); ++i) {
+      modes << mode->itemText(i);
+      saneModes << mode->itemData(i).toString();
+    }
+    auto* resolution = Dialog->findChild<QSpinBox*>(QStringLiteral("speResolution"));
+    minimum = resolution->minimum();
+    maximum = resolution->maximum();
+    step = resolution->singleStep();
+    // A typed value between two steps scans at the nearer one.
+    resolution->setFocus();
+    resolution->selectAll();
+    QTest::keyClicks(resolution, QStringLiteral("110"));
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("btnScan")), Qt::LeftButton);
+  });
+  QImage bitmap;
+  ASSERT_TRUE(twain.TransferImage(bitmap, true, nullptr));
+  EXPECT_EQ(modes, QStringList({QStringLiteral("グレー"), QStringLiteral("カラー")}));
+  EXPECT_EQ(saneModes, QStringList({QStringLiteral("Gray"), QStringLiteral("Color")}));
+  EXPECT_EQ(minimum, 50);
+  EXPECT_EQ(maximum, 600);
+  EXPECT_EQ(step, 25);
+  EXPECT_EQ(bitmap.dotsPerMeterX(), qRound(100 / 0.0254));
 }

@@ -2,6 +2,8 @@
 
 #include <sane/sane.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -18,6 +20,15 @@ constexpr TW_UINT32 FirstSourceId = 2;
 
 void Require(bool Condition, TW_UINT16 Failure) {
   if (!Condition) throw TSourceFailure{Failure};
+}
+
+// Writing to a network scanner whose server has gone raises SIGPIPE, which would end the whole
+// program; ignored, the write fails and the scan reports the lost device. A program that handles
+// the signal itself keeps its handler.
+void IgnoreBrokenConnections() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void StartSane() {
@@ -90,6 +101,7 @@ TW_UINT16 TSourceManager::ManagerCall(TW_IDENTITY* Origin, TW_UINT16 DAT, TW_UIN
 
 TW_UINT16 TSourceManager::Open(TW_IDENTITY& Origin, QWidget* Parent) {
   Require(!FOpened, TWCC_SEQERROR);
+  IgnoreBrokenConnections();
   StartSane();
   ReadDevices();
   FDefaultName = TDefaultSource::Load();

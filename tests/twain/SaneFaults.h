@@ -1,0 +1,10 @@
+#pragma once
+
+#include <sane/sane.h>
+
+// Device faults on demand, for the real backends: the next call of sane_control_option with
+// that action on the named option answers Status without reaching the device, as a device that
+// stops answering or refuses a value does. It works because the test program exports its own
+// sane_control_option, which the manager library binds to ahead of libsane's; every other call
+// goes through to libsane.
+void FailNextOptionCall(const char* Name, SANE_Action Action, SANE_Status Status);
