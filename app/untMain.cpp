@@ -140,6 +140,7 @@ TfrmMain::TfrmMain(QStringList Params) : FParams(std::move(Params)) {
   FiniMain->SetDefaultFolder(TDefaultFolder::dfMyDocuments);
 
   FmdiArea = new QMdiArea;
+  FmdiArea->setAccessibleName(QStringLiteral("画像ウィンドウ"));
   FmdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   FmdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FmdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -152,6 +153,7 @@ TfrmMain::TfrmMain(QStringList Params) : FParams(std::move(Params)) {
   layout->setSpacing(0);
   FctlbMain = new TToolBarContainer(central);
   FctlbMain->setObjectName(QStringLiteral("ctlbMain"));
+  FctlbMain->setAccessibleName(QStringLiteral("ツールバー"));
   layout->addWidget(FctlbMain);
   layout->addWidget(FmdiArea, 1);
   setCentralWidget(central);
@@ -244,6 +246,7 @@ void TfrmMain::ReadOptions() {
 void TfrmMain::CreateMenus() {
   QMenuBar* ammMain = menuBar();
   ammMain->setObjectName(QStringLiteral("ammMain"));
+  ammMain->setAccessibleName(QStringLiteral("メニューバー"));
   ammMain->setFont(MenuFont());
   ammMain->setPalette(MenuPalette(ammMain->palette()));
   auto menu = [&](const QString& caption) {
@@ -294,28 +297,33 @@ void TfrmMain::CreateToolBars() {
   // nullopt marks a separator between groups of buttons.
   struct TBar {
     const char16_t* Name;
+    const char16_t* Caption;  // what a screen reader calls the bar
     std::initializer_list<std::optional<TCommand>> Buttons;
     QRect Bounds;
   };
   const TBar bars[] = {
-      {u"atbFile", {C::actOpen, C::actScan, C::actSave, C::actClose}, QRect(11, 2, 110, 26)},
+      {u"atbFile", u"ファイル", {C::actOpen, C::actScan, C::actSave, C::actClose}, QRect(11, 2, 110, 26)},
       {u"atbEdit",
+       u"編集",
        {C::actUndo, std::nullopt, C::actCopy, C::actPaste, std::nullopt, C::actTrim, C::actMirror,
         C::actFlip, C::actRotate},
        QRect(134, 2, 207, 26)},
       {u"atbShow",
+       u"表示",
        {C::actLoupe, std::nullopt, C::actZoomSame, C::actZoomAll, C::actZoomIn, C::actZoomOut,
         C::actZoomAs, C::actFitWindow},
        QRect(354, 2, 191, 26)},
-      {u"atbRevise", {C::actRevise}, QRect(558, 2, 34, 26)},
+      {u"atbRevise", u"補正", {C::actRevise}, QRect(558, 2, 34, 26)},
       {u"atbWindow",
+       u"ウィンドウ",
        {C::actWinCascade, C::actWinTileHorz, C::actWinTileVert},
        QRect(11, 32, 82, 26)},
-      {u"atbHelp", {C::actShowHelp, C::actAbout}, QRect(106, 32, 59, 26)},
+      {u"atbHelp", u"ヘルプ", {C::actShowHelp, C::actAbout}, QRect(106, 32, 59, 26)},
   };
   for (const TBar& bar : bars) {
     auto* toolBar = new QToolBar(QString::fromUtf16(bar.Name));
     toolBar->setObjectName(QString::fromUtf16(bar.Name));
+    toolBar->setAccessibleName(QString::fromUtf16(bar.Caption));
     toolBar->setIconSize(QSize(16, 16));
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const auto& button : bar.Buttons) {

@@ -11,6 +11,7 @@ TfrmAngle::TfrmAngle(QWidget* Owner) : QDialog(Owner) {
 
   FedtAngle = new TUpdownNumberEdit(this);
   FedtAngle->setObjectName(QStringLiteral("edtAngle"));
+  FedtAngle->setAccessibleName(QStringLiteral("回転角度 (度)"));
   FedtAngle->setGeometry(8, 12, 69, 21);
   FedtAngle->SetLimit(true);
   FedtAngle->SetLimitOptions({TLimitOption::loMax, TLimitOption::loMin});

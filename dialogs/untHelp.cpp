@@ -33,6 +33,7 @@ TfrmHelp::TfrmHelp(QWidget* Owner, const QString& Folder) : QDialog(Owner) {
   setFixedSize(174, 126);
 
   lstHelp = new QListWidget(this);
+  lstHelp->setAccessibleName(QStringLiteral("ヘルプ文書"));
   lstHelp->setGeometry(8, 8, 158, 73);
   lstHelp->setSelectionMode(QAbstractItemView::SingleSelection);
   lstHelp->setUniformItemSizes(true);

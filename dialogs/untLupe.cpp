@@ -86,6 +86,7 @@ TfrmLupe::TfrmLupe(QWidget* Owner, TExtIniFile& Store, std::function<uint32_t()>
 
   FpbxLupe = new TLupePaintBox(*this);
   FpbxLupe->setObjectName(QStringLiteral("pbxLupe"));
+  FpbxLupe->setAccessibleName(QStringLiteral("拡大表示"));
   FpbxLupe->setAutoFillBackground(true);
 
   FOldWin = QSize(kInitialSide, kInitialSide);

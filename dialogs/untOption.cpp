@@ -87,8 +87,9 @@ TfrmOption::TfrmOption(QWidget* Owner, TExtIniFile& Store) : QDialog(Owner), FSt
   FGroupBox1 = new QGroupBox(QStringLiteral("ラバーバンド"), this);
   FGroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   FGroupBox1->setGeometry(3, 3, 306, 50);
-  NewLabel(FGroupBox1, "Label1", QStringLiteral("表示色"), {12, 24});
+  QLabel* label1 = NewLabel(FGroupBox1, "Label1", QStringLiteral("表示色"), {12, 24});
   FcmbRubber = new TColorComboBox(FGroupBox1);
+  label1->setBuddy(FcmbRubber);
   FcmbRubber->setObjectName(QStringLiteral("cmbRubber"));
   FcmbRubber->setGeometry(56, 20, 161, 22);
 
@@ -104,13 +105,15 @@ TfrmOption::TfrmOption(QWidget* Owner, TExtIniFile& Store) : QDialog(Owner), FSt
   FGroupBox2 = new QGroupBox(QStringLiteral("画像の背景"), this);
   FGroupBox2->setObjectName(QStringLiteral("GroupBox2"));
   FGroupBox2->setGeometry(3, 3 + 50 + 3 + 3, 306, 90);
-  NewLabel(FGroupBox2, "Label2", QStringLiteral("背景色"), {12, 24});
+  QLabel* label2 = NewLabel(FGroupBox2, "Label2", QStringLiteral("背景色"), {12, 24});
   FcmbBackColor = new TColorComboBox(FGroupBox2);
+  label2->setBuddy(FcmbBackColor);
   FcmbBackColor->setObjectName(QStringLiteral("cmbBackColor"));
   FcmbBackColor->setGeometry(56, 20, 161, 22);
   FcmbBackColor->SetOnChange([this](TColorComboBox&) { cmbBackColorChange(); });
-  NewLabel(FGroupBox2, "Label3", QStringLiteral("透過度"), {12, 56});
+  QLabel* label3 = NewLabel(FGroupBox2, "Label3", QStringLiteral("透過度"), {12, 56});
   FtrkTrans = new QSlider(Qt::Horizontal, FGroupBox2);
+  label3->setBuddy(FtrkTrans);
   FtrkTrans->setObjectName(QStringLiteral("trkTrans"));
   FtrkTrans->setGeometry(52, 52, 109, 25);
   FtrkTrans->setRange(0, 255);
@@ -119,6 +122,7 @@ TfrmOption::TfrmOption(QWidget* Owner, TExtIniFile& Store) : QDialog(Owner), FSt
           [this] { RunGuarded([this] { trkTransChange(); }); });
   FedtTrans = new TUpdownNumberEdit(FGroupBox2);
   FedtTrans->setObjectName(QStringLiteral("edtTrans"));
+  FedtTrans->setAccessibleName(QStringLiteral("透過度"));
   FedtTrans->setGeometry(168, 52, 49, 21);
   FedtTrans->SetFigure(0);
   FedtTrans->SetLimit(true);
@@ -131,6 +135,7 @@ TfrmOption::TfrmOption(QWidget* Owner, TExtIniFile& Store) : QDialog(Owner), FSt
   FpnlSample->setGeometry(232, 20, 61, 57);
   FpbSample = new TPaintBox(FpnlSample, [this](QPainter& Painter) { pbSamplePaint(Painter); });
   FpbSample->setObjectName(QStringLiteral("pbSample"));
+  FpbSample->setAccessibleName(QStringLiteral("背景の見本"));
   FpbSample->setGeometry(1, 1, 59, 55);
 
   FormCreate();

@@ -14,6 +14,7 @@ TfrmZoom::TfrmZoom(QWidget* Owner) : QDialog(Owner) {
 
   FedtZoom = new TUpdownNumberEdit(this);
   FedtZoom->setObjectName(QStringLiteral("edtZoom"));
+  FedtZoom->setAccessibleName(QStringLiteral("倍率 (%)"));
   FedtZoom->setGeometry(12, 12, 53, 21);
   FedtZoom->SetFigure(0);
   FedtZoom->SetIncrement(10);
@@ -33,6 +34,7 @@ TfrmZoom::TfrmZoom(QWidget* Owner) : QDialog(Owner) {
 
   FtrkZoom = new QSlider(Qt::Horizontal, this);
   FtrkZoom->setObjectName(QStringLiteral("trkZoom"));
+  FtrkZoom->setAccessibleName(QStringLiteral("倍率"));
   FtrkZoom->setGeometry(84, 8, 165, 33);
   FtrkZoom->setRange(20, 400);
   FtrkZoom->setValue(20);

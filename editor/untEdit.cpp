@@ -156,13 +156,20 @@ TfrmEdit::TfrmEdit(QMdiArea* Area, TEditorHost& Host) : FHost(Host) {
   FpnlFrame = new TFramePanel(nullptr);
   FpbxEdit = new TEditPaintBox(FpnlFrame, *this);
   FpbxEdit->move(kFrameBorder, kFrameBorder);
+  FscbEdit->setAccessibleName(QStringLiteral("画像の表示"));
+  FpbxEdit->setAccessibleName(QStringLiteral("画像"));
   FscbEdit->setWidget(FpnlFrame);
 
   FstbEdit = new QStatusBar(client);
   FstbEdit->setSizeGripEnabled(false);
   FstbEdit->setFixedHeight(kStatusHeight);
+  FstbEdit->setAccessibleName(QStringLiteral("ステータスバー"));
+  // A screen reader reads a panel's text and then what the panel tells.
+  const QString panelMeanings[] = {QStringLiteral("ポインターの位置"), QStringLiteral("表示倍率"),
+                                QStringLiteral("画像のサイズ"), QStringLiteral("指定範囲")};
   for (int i = 0; i < 4; ++i) {
     FPanels[i] = new QLabel(FstbEdit);
+    FPanels[i]->setAccessibleDescription(panelMeanings[i]);
     FPanels[i]->setFixedWidth(kPanelWidths[i]);
     FstbEdit->addWidget(FPanels[i]);
   }

@@ -66,6 +66,7 @@ TAboutBoxForm::TAboutBoxForm(QWidget* Parent) : QDialog(Parent) {
   CopyrightLabel->setWordWrap(true);
 
   CommentMemo = new QPlainTextEdit(this);
+  CommentMemo->setAccessibleName(QStringLiteral("コメント"));
   CommentMemo->setGeometry(8, 124, 273, 53);
   CommentMemo->setReadOnly(true);
   CommentMemo->setFocusPolicy(Qt::NoFocus);

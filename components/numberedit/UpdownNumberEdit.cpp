@@ -113,6 +113,7 @@ TUpdownNumberEdit::TUpdownNumberEdit(QWidget* parent, const TNumberLocale& local
 TInnerUpdown* TUpdownNumberEdit::Updown() {
   if (!FUpdown) {
     FUpdown = new TInnerUpdown(this);
+    FUpdown->setAccessibleName(QStringLiteral("増減ボタン"));
     FUpdown->SetOrientation(FOrientation);
     FUpdown->setVisible(FVisibleUpdown);
     FUpdown->SetOnChanging([this](TUpDownDirection d) { UpdownChanging(d); });

@@ -11,6 +11,7 @@ TSourceSelectDialog::TSourceSelectDialog(const QStringList& Sources, int Current
   setObjectName(QStringLiteral("SourceSelectDialog"));
   setWindowTitle(QStringLiteral("ソースの選択"));
   lstSources->setObjectName(QStringLiteral("lstSources"));
+  lstSources->setAccessibleName(QStringLiteral("ソース"));
   lstSources->addItems(Sources);
   lstSources->setCurrentRow(Current);
   auto* buttons = new QDialogButtonBox(this);
