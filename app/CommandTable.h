@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 
 class QAction;
 class QObject;
 
 // The program's commands in their declared order.
+// clang-format off
 enum class TCommand {
   actOpen, actScan, actSave, actOption, actClose,
   actUndo, actCopy, actPaste, actTrim, actMirror, actFlip, actRotate,
@@ -16,7 +18,28 @@ enum class TCommand {
   actShowHelp, actAbout,
   actSelectTwain, actExit, actSaveAs,
 };
-inline constexpr int kCommandCount = 29;
+// clang-format on
+// The last command declared closes the count.
+inline constexpr int kCommandCount = static_cast<int>(TCommand::actSaveAs) + 1;
+
+// Whether a table keyed by command has exactly one row per command, in declared order: the check
+// every such table is built under, so that a row cannot be missed or put in the wrong place.
+template <class TRow, std::size_t N>
+constexpr bool OneRowPerCommand(const std::array<TRow, N>& Rows) {
+  if (N != kCommandCount) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(Rows[i].Command) != i) return false;
+  return true;
+}
+
+// Which rule decides whether a command is enabled (see CommandEnabling.h).
+enum class TCommandGroup {
+  cgAlways,     // enabled for the whole run
+  cgEditor,     // while an editor is active
+  cgUndo,       // while the active editor has something to undo
+  cgSelection,  // while an editor is active, by what is marked in it
+  cgWindow,     // while any window is open in the frame
+};
 
 // One row of the command table: everything a command shows wherever it appears.
 struct TCommandInfo {
@@ -28,6 +51,7 @@ struct TCommandInfo {
   const char16_t* Shortcut;  // nullptr: none
   int ImageIndex;            // into the tool images, -1: none
   bool AutoCheck;            // invoking flips the check mark before the handler runs
+  TCommandGroup Group;
 };
 
 const std::array<TCommandInfo, kCommandCount>& CommandTable();

@@ -17,6 +17,7 @@
 
 #include "AboutDialog.h"
 #include "BusyCursor.h"
+#include "CommandEnabling.h"
 #include "CommandImages.h"
 #include "ErrorGuard.h"
 #include "Exception.h"
@@ -50,13 +51,9 @@ using C = TCommand;
 const QString kPictureMask =
     QStringLiteral("*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf").toUpper();
 
-// The commands that follow the active editor.
-constexpr std::initializer_list<TCommand> kEditorCommands = {
-    C::actSave,    C::actClose,  C::actSaveAs,    C::actUndo,     C::actCopy,    C::actTrim,
-    C::actMirror,  C::actFlip,   C::actRotate,    C::actZoomSame, C::actZoomAll, C::actZoomIn,
-    C::actZoomOut, C::actZoomAs, C::actFitWindow, C::actRevise};
-constexpr std::initializer_list<TCommand> kWindowCommands = {C::actWinCascade, C::actWinTileHorz,
-                                                             C::actWinTileVert, C::actWinArrange};
+TEditorFacts FactsOf(const TfrmEdit& Editor) {
+  return {Editor.CanUndo(), Editor.Selected(), Editor.EditMode() == TEditMode::emRevise};
+}
 
 // The extension of a file name: from the last dot of its name part to the end, or empty.
 QString Extension(const QString& FileName) {
@@ -97,24 +94,39 @@ class TRunningDialog {
 
 }  // namespace
 
-const std::array<TfrmMain::THandler, kCommandCount>& TfrmMain::Handlers() {
-  static const std::array<THandler, kCommandCount> handlers = {
-      &TfrmMain::actOpenExecute,        &TfrmMain::actScanExecute,
-      &TfrmMain::actSaveExecute,        &TfrmMain::actOptionExecute,
-      &TfrmMain::actCloseExecute,       &TfrmMain::actUndoExecute,
-      &TfrmMain::actCopyExecute,        &TfrmMain::actPasteExecute,
-      &TfrmMain::actTrimExecute,        &TfrmMain::actMirrorExecute,
-      &TfrmMain::actFlipExecute,        &TfrmMain::actRotateExecute,
-      &TfrmMain::actLoupeExecute,       &TfrmMain::actZoomSameExecute,
-      &TfrmMain::actZoomAllExecute,     &TfrmMain::actZoomInExecute,
-      &TfrmMain::actZoomOutExecute,     &TfrmMain::actZoomAsExecute,
-      &TfrmMain::actFitWindowExecute,   &TfrmMain::actReviseExecute,
-      &TfrmMain::actWinCascadeExecute,  &TfrmMain::actWinTileHorzExecute,
-      &TfrmMain::actWinTileVertExecute, &TfrmMain::actWinArrangeExecute,
-      &TfrmMain::actShowHelpExecute,    &TfrmMain::actAboutExecute,
-      &TfrmMain::actSelectTwainExecute, &TfrmMain::actExitExecute,
-      &TfrmMain::actSaveAsExecute,
-  };
+const std::array<TfrmMain::THandlerRow, kCommandCount>& TfrmMain::Handlers() {
+  static constexpr std::array<THandlerRow, kCommandCount> handlers{{
+      {C::actOpen, &TfrmMain::actOpenExecute},
+      {C::actScan, &TfrmMain::actScanExecute},
+      {C::actSave, &TfrmMain::actSaveExecute},
+      {C::actOption, &TfrmMain::actOptionExecute},
+      {C::actClose, &TfrmMain::actCloseExecute},
+      {C::actUndo, &TfrmMain::actUndoExecute},
+      {C::actCopy, &TfrmMain::actCopyExecute},
+      {C::actPaste, &TfrmMain::actPasteExecute},
+      {C::actTrim, &TfrmMain::actTrimExecute},
+      {C::actMirror, &TfrmMain::actMirrorExecute},
+      {C::actFlip, &TfrmMain::actFlipExecute},
+      {C::actRotate, &TfrmMain::actRotateExecute},
+      {C::actLoupe, &TfrmMain::actLoupeExecute},
+      {C::actZoomSame, &TfrmMain::actZoomSameExecute},
+      {C::actZoomAll, &TfrmMain::actZoomAllExecute},
+      {C::actZoomIn, &TfrmMain::actZoomInExecute},
+      {C::actZoomOut, &TfrmMain::actZoomOutExecute},
+      {C::actZoomAs, &TfrmMain::actZoomAsExecute},
+      {C::actFitWindow, &TfrmMain::actFitWindowExecute},
+      {C::actRevise, &TfrmMain::actReviseExecute},
+      {C::actWinCascade, &TfrmMain::actWinCascadeExecute},
+      {C::actWinTileHorz, &TfrmMain::actWinTileHorzExecute},
+      {C::actWinTileVert, &TfrmMain::actWinTileVertExecute},
+      {C::actWinArrange, &TfrmMain::actWinArrangeExecute},
+      {C::actShowHelp, &TfrmMain::actShowHelpExecute},
+      {C::actAbout, &TfrmMain::actAboutExecute},
+      {C::actSelectTwain, &TfrmMain::actSelectTwainExecute},
+      {C::actExit, &TfrmMain::actExitExecute},
+      {C::actSaveAs, &TfrmMain::actSaveAsExecute},
+  }};
+  static_assert(OneRowPerCommand(handlers));
   return handlers;
 }
 
@@ -127,9 +139,9 @@ TfrmMain::TfrmMain(QStringList Params) : FParams(std::move(Params)) {
   setFont(WindowFont());
 
   FActions = CreateActions(this);
-  for (int i = 0; i < kCommandCount; ++i) {
-    QAction* action = FActions[i];
-    const THandler handler = Handlers()[i];
+  for (const THandlerRow& row : Handlers()) {
+    QAction* action = Action(row.Command);
+    const THandler handler = row.Handler;
     addAction(action);
     connect(action, &QAction::triggered, this,
             [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
@@ -166,9 +178,7 @@ TfrmMain::TfrmMain(QStringList Params) : FParams(std::move(Params)) {
   FdlgAbout = new TAboutDialog(this);
   ConfigureProgramAbout(*FdlgAbout);
 
-  SetEnabled(kEditorCommands, false);
-  Action(C::actRevise)->setEnabled(true);
-  SetEnabled(kWindowCommands, false);
+  Apply(EnablingAtStart());
 
   // The client area below the menu bar, tool bars included.
   resize(625, 404 + menuBar()->sizeHint().height());
@@ -342,7 +352,7 @@ int32_t TfrmMain::IncNewImage() { return ++FNewImageCount; }
 
 void TfrmMain::UndoChanged() {
   TfrmEdit* editor = ActiveEditor();
-  Action(C::actUndo)->setEnabled(editor && editor->CanUndo());
+  Apply(EnablingOnUndoChanged(editor && editor->CanUndo()));
 }
 
 QIcon TfrmMain::RotateImage(int Index) const { return ::RotateImage(Index); }
@@ -406,34 +416,24 @@ void TfrmMain::TrackActivation() {
 
 // --- enabling ---------------------------------------------------------------------------------
 
-void TfrmMain::SetEnabled(std::initializer_list<TCommand> Commands, bool Enabled) {
-  for (TCommand c : Commands) Action(c)->setEnabled(Enabled);
-}
-
-void TfrmMain::EnableSelectionCommands(const TfrmEdit& Editor) {
-  const bool selected = Editor.Selected();
-  const bool revise = Editor.EditMode() == TEditMode::emRevise;
-  Action(C::actCopy)->setEnabled(!(selected && revise));
-  Action(C::actTrim)->setEnabled(selected && !revise);
-  SetEnabled({C::actMirror, C::actFlip, C::actRotate}, !selected);
+void TfrmMain::Apply(const TEnabling& Enabling) {
+  for (int i = 0; i < kCommandCount; ++i) {
+    const auto command = static_cast<TCommand>(i);
+    if (Enabling.Touches(command)) Action(command)->setEnabled(Enabling.Enabled(command));
+  }
 }
 
 void TfrmMain::frmEditActivate(TfrmEdit* Sender) {
   if (Sender != ActiveEditor()) return;
-  SetEnabled({C::actSave, C::actClose, C::actSaveAs, C::actZoomSame, C::actZoomAll, C::actZoomIn,
-              C::actZoomOut, C::actZoomAs, C::actFitWindow},
-             true);
-  Action(C::actUndo)->setEnabled(Sender->CanUndo());
-  EnableSelectionCommands(*Sender);
-  Action(C::actRevise)->setEnabled(true);
+  Apply(EnablingOnActivate(FactsOf(*Sender)));
   Action(C::actRevise)->setChecked(Sender->EditMode() == TEditMode::emRevise);
 }
 
-void TfrmMain::frmEditDeactivate(TfrmEdit*) { SetEnabled(kEditorCommands, false); }
+void TfrmMain::frmEditDeactivate(TfrmEdit*) { Apply(EnablingOnDeactivate()); }
 
 void TfrmMain::frmEditSelect(TfrmEdit* Sender) {
   if (Sender != ActiveEditor()) return;
-  EnableSelectionCommands(*Sender);
+  Apply(EnablingOnSelect(FactsOf(*Sender)));
 }
 
 void TfrmMain::frmEditUpdateLoupe(TfrmEdit* Sender, intptr_t X, intptr_t Y) {
@@ -450,7 +450,7 @@ void TfrmMain::ScheduleIdleUpdate() {
 }
 
 void TfrmMain::UpdateWindowCommands() {
-  SetEnabled(kWindowCommands, !FmdiArea->subWindowList().isEmpty());
+  Apply(EnablingOnWindowCount(static_cast<int>(FmdiArea->subWindowList().size())));
 }
 
 // --- the command line -------------------------------------------------------------------------
@@ -597,7 +597,7 @@ void TfrmMain::actUndoExecute() {
   TfrmEdit* editor = ActiveEditor();
   if (!editor || !editor->CanUndo()) return;
   editor->Undo();
-  Action(C::actUndo)->setEnabled(editor->CanUndo());
+  Apply(EnablingOnUndoChanged(editor->CanUndo()));
 }
 
 void TfrmMain::actCopyExecute() {

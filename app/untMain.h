@@ -22,6 +22,7 @@ class TAboutDialog;
 class TfrmOption;
 class TfrmZoom;
 class TfrmAngle;
+class TEnabling;
 
 // The frame window: its commands with menus and tool bars, the editor windows inside it, and the
 // opening and saving of images.
@@ -74,7 +75,11 @@ class TfrmMain : public QMainWindow, public TEditorHost {
 
  private:
   using THandler = void (TfrmMain::*)();
-  static const std::array<THandler, kCommandCount>& Handlers();
+  struct THandlerRow {
+    TCommand Command;
+    THandler Handler;
+  };
+  static const std::array<THandlerRow, kCommandCount>& Handlers();
 
   void FormCreate();
   void CreateLoupe();
@@ -86,8 +91,7 @@ class TfrmMain : public QMainWindow, public TEditorHost {
   void TrackActivation();
   void UpdateWindowCommands();
   void ScheduleIdleUpdate();
-  void SetEnabled(std::initializer_list<TCommand> Commands, bool Enabled);
-  void EnableSelectionCommands(const TfrmEdit& Editor);
+  void Apply(const TEnabling& Enabling);
 
   void actOpenExecute();
   void actScanExecute();
