@@ -59,6 +59,11 @@ void TToolBarContainer::SetBarBounds(int index, const QRect& bounds) {
   if (ApplyLayout(requested, index)) emit LayoutChanged();
 }
 
+void TToolBarContainer::SetAllBarBounds(const std::vector<QRect>& bounds) {
+  if (static_cast<int>(bounds.size()) != BarCount()) return;
+  if (ApplyLayout(bounds, -1)) emit LayoutChanged();
+}
+
 QSize TToolBarContainer::sizeHint() const {
   int width = 0;
   for (const TBarSlot& slot : FSlots) width = std::max(width, slot.Bounds.right() + 1 + BarGap);

@@ -29,6 +29,9 @@ class TToolBarContainer : public QWidget {
   // The bounds are applied in one step, then the bars are laid out in their rows: the top selects
   // the row, the height is the row's, a width narrower than the bar's buttons need is widened.
   void SetBarBounds(int index, const QRect& bounds);
+  // Every bar's bounds at once (one per bar, in the order of adding), laid out together, so that
+  // a stored arrangement comes back as it was rather than against the bars' first-run places.
+  void SetAllBarBounds(const std::vector<QRect>& bounds);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

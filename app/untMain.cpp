@@ -212,14 +212,16 @@ QString ToolKey(const char* Word, int Index) {
 
 void TfrmMain::FormCreate() {
   FiniMain->ReadForm2(kForms, *this);
+  std::vector<QRect> bars;
   for (int i = 0; i < FctlbMain->BarCount(); ++i) {
     const QRect now = FctlbMain->BarBounds(i);
     const int x = FiniMain->ReadInt(kTools, ToolKey("X", i), now.x());
     const int y = FiniMain->ReadInt(kTools, ToolKey("Y", i), now.y());
     const int w = FiniMain->ReadInt(kTools, ToolKey("Width", i), now.width());
     const int h = FiniMain->ReadInt(kTools, ToolKey("Height", i), now.height());
-    FctlbMain->SetBarBounds(i, QRect(x, y, w, h));
+    bars.emplace_back(x, y, w, h);
   }
+  FctlbMain->SetAllBarBounds(bars);
   ReadOptions();
   Action(C::actLoupe)->setChecked(FiniMain->ReadBool(kForms, QStringLiteral("Loupe"), true));
   if (Action(C::actLoupe)->isChecked()) CreateLoupe();

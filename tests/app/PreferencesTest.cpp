@@ -88,6 +88,35 @@ TEST_F(PreferencesTest, AMovedToolBarAndThePlacementComeBackAfterARestart) {
   EXPECT_EQ(again.size(), QSize(700, 500));
 }
 
+TEST_F(PreferencesTest, StoredToolBarsComeBackAllAsTheyWere) {
+  // The first two bars swapped: laid out one at a time, atbFile would be pushed behind atbEdit's
+  // first-run place.
+  QFile::remove(SettingsFile());
+  const QRect file = Start().ctlbMain()->BarBounds(0), edit = Main->ctlbMain()->BarBounds(1);
+  Main.reset();
+  const QRect editFirst(file.topLeft(), edit.size());
+  const QRect fileSecond(QPoint(editFirst.right() + 1 + TToolBarContainer::BarGap +
+                                    TToolBarContainer::GripWidth,
+                                file.top()),
+                         file.size());
+  QByteArray tools = "[Tools]\r\n";
+  for (auto [index, bounds] : {std::pair{0, fileSecond}, std::pair{1, editFirst}})
+    tools += QStringLiteral("X.%1=%2\r\nY.%1=%3\r\nWidth.%1=%4\r\nHeight.%1=%5\r\n")
+                 .arg(index)
+                 .arg(bounds.x())
+                 .arg(bounds.y())
+                 .arg(bounds.width())
+                 .arg(bounds.height())
+                 .toLatin1();
+  Store(tools);
+  TfrmMain& main = Start();
+  EXPECT_EQ(main.ctlbMain()->BarBounds(0), fileSecond);
+  EXPECT_EQ(main.ctlbMain()->BarBounds(1), editFirst);
+  Main.reset();
+  EXPECT_TRUE(Stored().contains("X.0=" + QByteArray::number(fileSecond.x()) + "\r\n"))
+      << Stored().toStdString();
+}
+
 TEST_F(PreferencesTest, ACancelledExitWritesNothing) {
   Store("[Options]\r\nBackAlpha=10\r\n");
   Start();
