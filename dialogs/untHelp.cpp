@@ -45,7 +45,8 @@ TfrmHelp::TfrmHelp(QWidget* Owner, const QString& Folder) : QDialog(Owner) {
 
   btnClose = new QPushButton(QStringLiteral("閉じる(&C)"), this);
   btnClose->setGeometry(92, 92, 75, 25);
-  btnClose->setAutoDefault(false);
+  // Focused, it takes Enter itself; elsewhere Enter goes to the show button.
+  btnClose->setAutoDefault(true);
 
   // Keyboard selection counts as a click, as it does in a list box.
   connect(lstHelp, &QListWidget::itemSelectionChanged, this,

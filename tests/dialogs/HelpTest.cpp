@@ -123,6 +123,15 @@ TEST_F(HelpTest, ClosingTheChooserOpensNothing) {
         QTest::keyClick(&chooser, Qt::Key_Escape);
       },
       [](TfrmHelp& chooser) { chooser.close(); },
+      [](TfrmHelp& chooser) {
+        // Enter on the focused close button, reached with Tab from the list.
+        ClickItem(chooser, chooser.lstHelp->item(0));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        for (int tabs = 0; tabs < 3 && QApplication::focusWidget() != chooser.btnClose; ++tabs)
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chooser.btnClose);
+        QTest::keyClick(chooser.btnClose, Qt::Key_Return);
+      },
   };
   for (const auto& close : closers) {
     ShowHelpWith(close);
