@@ -1,8 +1,11 @@
 #include "ColorComboBox.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <array>
 
 #include "ErrorGuard.h"
@@ -52,9 +55,11 @@ TColorComboBox::TColorComboBox(QWidget* Parent) : QComboBox(Parent) {
   setMaxVisibleItems(count());
   FLastIndex = currentIndex();
   FLastColor = Selected();
-  // Only the user's picks arrive here (mouse, keys, wheel); SetSelected notifies by itself.
+  // Only the user's picks arrive here (the open list, keys, wheel); SetSelected notifies by
+  // itself.
   connect(this, &QComboBox::activated, this,
           [this](int Index) { RunGuarded([this, Index] { ItemActivated(Index); }); });
+  view()->installEventFilter(this);
 }
 
 TColor TColorComboBox::Selected() const { return currentData().toInt(); }
@@ -78,8 +83,30 @@ void TColorComboBox::SetCustomColor(TColor Value) {
   setItemIcon(kCustomIndex, Swatch(Value, iconSize()));
 }
 
+void TColorComboBox::keyPressEvent(QKeyEvent* Event) {
+  const QScopedValueRollback stepping(FStepping, true);
+  QComboBox::keyPressEvent(Event);
+}
+
+void TColorComboBox::wheelEvent(QWheelEvent* Event) {
+  const QScopedValueRollback stepping(FStepping, true);
+  QComboBox::wheelEvent(Event);
+}
+
+bool TColorComboBox::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == view() && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space && view()->currentIndex().isValid()) {
+    const int index = view()->currentIndex().row();
+    hidePopup();
+    setCurrentIndex(index);
+    RunGuarded([this, index] { ItemActivated(index); });
+    return true;
+  }
+  return QComboBox::eventFilter(Watched, Event);
+}
+
 void TColorComboBox::ItemActivated(int Index) {
-  if (Index == kCustomIndex) {
+  if (Index == kCustomIndex && !FStepping) {
     // Keep the old entry selected while the chooser is open, so a cancel changes nothing.
     setCurrentIndex(FLastIndex);
     if (const std::optional<TColor> chosen = FColorChooser(this, FLastColor)) {

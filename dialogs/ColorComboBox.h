@@ -31,6 +31,14 @@ class TColorComboBox : public QComboBox {
 
   static constexpr int kCustomIndex = 0;
 
+ protected:
+  // Keys and the wheel on the closed list step through it: a step onto the custom entry takes
+  // its colour without asking for a new one.
+  void keyPressEvent(QKeyEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  // Space on the open list chooses the entry under its cursor, as Enter and a click do.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
   void SetCustomColor(TColor Value);
   void ItemActivated(int Index);
@@ -39,6 +47,7 @@ class TColorComboBox : public QComboBox {
 
   TColorChooser FColorChooser = &TColorComboBox::ChooseWithDialog;
   TNotifyEvent FOnChange;
+  bool FStepping = false;
   // The entry that was selected before the custom entry was picked, restored on cancel.
   int FLastIndex = -1;
   TColor FLastColor = 0;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,6 +92,15 @@ class OptionTest : public ::testing::Test {
       chooser->setCurrentColor(*Choice);
       chooser->accept();
     });
+  }
+
+  // Opens the list with Alt+Down and chooses the custom entry at its top with Enter.
+  static void ChooseCustomFromTheList(TColorComboBox* Box) {
+    Box->setFocus();
+    QTest::keyClick(Box, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(Box->view()->isVisible());
+    QTest::keyClick(Box->view(), Qt::Key_Home);
+    QTest::keyClick(Box->view(), Qt::Key_Return);
   }
 
   TExtIniFile Store;
@@ -256,9 +267,8 @@ TEST_F(OptionTest, EveryWayOfCancellingWritesNothing) {
 
 TEST_F(OptionTest, CustomEntryTakesTheChosenColour) {
   TfrmOption& d = Open();
-  d.cmbBackColor()->setFocus();
   AnswerChooser(QColor(0x12, 0x34, 0x56));
-  QTest::keyClick(d.cmbBackColor(), Qt::Key_Home);  // to the custom entry
+  ChooseCustomFromTheList(d.cmbBackColor());
   EXPECT_EQ(d.cmbBackColor()->currentIndex(), TColorComboBox::kCustomIndex);
   EXPECT_EQ(d.cmbBackColor()->Selected(), 0x00563412);
   ExpectSample(0xFF123456);
@@ -266,21 +276,80 @@ TEST_F(OptionTest, CustomEntryTakesTheChosenColour) {
   EXPECT_EQ(Store.ReadColor(kOptions, QStringLiteral("BackColor"), -1), 0x00563412);
 }
 
+TEST_F(OptionTest, TheOpenListAsksWithEnterSpaceOrAClick) {
+  const std::pair<const char*, std::function<void(QAbstractItemView*)>> picks[] = {
+      {"Enter", [](QAbstractItemView* list) { QTest::keyClick(list, Qt::Key_Return); }},
+      {"Space", [](QAbstractItemView* list) { QTest::keyClick(list, Qt::Key_Space); }},
+      {"click",
+       [](QAbstractItemView* list) {
+         const QPoint custom = list->visualRect(list->model()->index(0, 0)).center();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, custom);
+       }},
+  };
+  for (const auto& [name, pick] : picks) {
+    TfrmOption& d = Open();
+    int chooserOpened = 0;
+    d.cmbBackColor()->SetColorChooser([&](QWidget*, TColor) -> std::optional<TColor> {
+      ++chooserOpened;
+      return 0x00563412;
+    });
+    d.cmbBackColor()->setFocus();
+    QTest::keyClick(d.cmbBackColor(), Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = d.cmbBackColor()->view();
+    ASSERT_TRUE(list->isVisible()) << name;
+    QTest::keyClick(list, Qt::Key_Home);
+    pick(list);
+    EXPECT_EQ(chooserOpened, 1) << name;
+    EXPECT_EQ(d.cmbBackColor()->Selected(), 0x00563412) << name;
+  }
+}
+
 TEST_F(OptionTest, CancelledChooserKeepsTheOldSelection) {
   TfrmOption& d = Open();
-  d.cmbBackColor()->setFocus();
   AnswerChooser(std::nullopt);
-  QTest::keyClick(d.cmbBackColor(), Qt::Key_Home);
+  ChooseCustomFromTheList(d.cmbBackColor());
   EXPECT_EQ(d.cmbBackColor()->currentText(), QStringLiteral("White"));
   EXPECT_EQ(d.cmbBackColor()->Selected(), 0x00FFFFFF);
 }
 
 TEST_F(OptionTest, ChosenListedColourSelectsItsEntry) {
   TfrmOption& d = Open();
-  d.cmbBackColor()->setFocus();
   AnswerChooser(QColor(0, 0, 0x80));
-  QTest::keyClick(d.cmbBackColor(), Qt::Key_Home);
+  ChooseCustomFromTheList(d.cmbBackColor());
   EXPECT_EQ(d.cmbBackColor()->currentText(), QStringLiteral("Navy"));
+}
+
+TEST_F(OptionTest, StepsOntoTheCustomEntryOpenNoChooser) {
+  // Keys and the wheel on the closed list move through it; only choosing the entry asks.
+  const std::pair<const char*, std::function<void(TColorComboBox*)>> steps[] = {
+      {"Home", [](TColorComboBox* box) { QTest::keyClick(box, Qt::Key_Home); }},
+      {"Up from the first colour",
+       [](TColorComboBox* box) {
+         box->SetSelected(0x000000);  // Black, just below the custom entry
+         QTest::keyClick(box, Qt::Key_Up);
+       }},
+      {"wheel",
+       [](TColorComboBox* box) {
+         box->SetSelected(0x000000);
+         QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(),
+                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                           false);
+         QApplication::sendEvent(box, &wheel);
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    TfrmOption& d = Open();
+    int chooserOpened = 0;
+    d.cmbBackColor()->SetColorChooser([&](QWidget*, TColor) -> std::optional<TColor> {
+      ++chooserOpened;
+      return std::nullopt;
+    });
+    d.cmbBackColor()->setFocus();
+    step(d.cmbBackColor());
+    EXPECT_EQ(d.cmbBackColor()->currentIndex(), TColorComboBox::kCustomIndex) << name;
+    EXPECT_EQ(chooserOpened, 0) << name;
+    EXPECT_EQ(d.cmbBackColor()->Selected(), d.cmbBackColor()->CustomColor()) << name;
+  }
 }
 
 TEST(ColorComboBoxTest, ChangeIsRaisedOnceForEachNewColour) {
