@@ -20,6 +20,7 @@
 
 #include "BusyCursor.h"
 #include "ErrorGuard.h"
+#include "Exception.h"
 #include "Fonts.h"
 #include "SystemColors.h"
 #include "TurnedCanvas.h"
@@ -307,18 +308,30 @@ void TfrmEdit::FitWindow() {
 
 void TfrmEdit::RepaintNow() { FpbxEdit->repaint(); }
 
-const QImage& TfrmEdit::ReducedView() {
-  if (FReducedView.size() != FpbxEdit->size())
-    FReducedView = imaging::ReducedForView(FBitmap->Image(), FpbxEdit->size());
-  return FReducedView;
+const QImage* TfrmEdit::ReducedView() {
+  if (FReducedView.size() != FpbxEdit->size()) {
+    // Without memory for it the view goes without: a box from inside a repaint would come back
+    // with every repaint after it.
+    try {
+      FReducedView = imaging::ReducedForView(FBitmap->Image(), FpbxEdit->size());
+    } catch (const Exception&) {
+      FReducedView = QImage();
+      return nullptr;
+    }
+  }
+  return &FReducedView;
 }
 
 void TfrmEdit::pbxEditPaint(QPainter& Painter, const QRect& Exposed) {
   if (!FBitmap) return;
   const QImage& image = FBitmap->Image();
   if (FpbxEdit->width() < image.width() || FpbxEdit->height() < image.height()) {
-    // Below 100 %: the smoothly reduced copy, made once for this size.
-    Painter.drawImage(Exposed.topLeft(), ReducedView(), Exposed);
+    // Below 100 %: the smoothly reduced copy, made once for this size, or the plain scaled
+    // picture when there is no memory for the copy.
+    if (const QImage* reduced = ReducedView())
+      Painter.drawImage(Exposed.topLeft(), *reduced, Exposed);
+    else
+      Painter.drawImage(QRect(QPoint(0, 0), FpbxEdit->size()), image);
   } else {
     // At 100 % and above: crisp blocks of the image pixels under the exposed area only.
     const int left = std::max(0, static_cast<int>(std::floor(Exposed.left() / FShowRate)));

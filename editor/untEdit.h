@@ -119,7 +119,8 @@ class TfrmEdit : public QMdiSubWindow {
   TPoint ToImage(int X, int Y) const;
   QPoint ToView(const TPoint& P) const;
   void DrawMark(QPainter& Painter) const;
-  const QImage& ReducedView();
+  // The smoothly reduced picture for the current size, or nullptr without memory for it.
+  const QImage* ReducedView();
   void ClearMark();
   void RaiseSelect();
   void RefreshPanel2();

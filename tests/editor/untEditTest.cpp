@@ -3,6 +3,8 @@
 #include <QScrollBar>
 
 #include "EditorHarness.h"
+#include "ErrorGuard.h"
+#include "PixelMemory.h"
 
 namespace {
 
@@ -168,6 +170,24 @@ TEST_F(EditorTest, BelowFullSizeTheViewIsSmoothlyReduced) {
   const QImage view = editor->pbxEdit()->grab().toImage();
   for (QPoint p : {QPoint(10, 10), QPoint(51, 70), QPoint(99, 99)})
     EXPECT_NEAR(qGray(view.pixel(p)), 128, 12) << p.x() << "," << p.y();
+}
+
+TEST_F(EditorTest, WithoutMemoryForTheReducedViewThePictureStillShowsAndNoBoxOpens) {
+  QStringList errors;
+  SetErrorBoxHandler([&](const QString& text) { errors << text; });
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(qRgb(200, 30, 40));
+  TfrmEdit* editor = NewEditor(image);
+  ASSERT_GT(imaging::PixelMemory::InUse(), 0u);
+  imaging::SetPixelMemoryLimit(imaging::PixelMemory::InUse());  // not a byte more
+  editor->Zoom(TZoomState::zsZoomAs, 0.5);  // the command's own repaint
+  const QImage view = editor->pbxEdit()->grab().toImage();  // and a later one
+  imaging::SetPixelMemoryLimit(0);
+  SetErrorBoxHandler(nullptr);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+  ASSERT_EQ(view.size(), QSize(200, 150));
+  for (QPoint p : {QPoint(0, 0), QPoint(100, 75), QPoint(199, 149)})
+    EXPECT_EQ(view.pixel(p) | 0xFF000000, qRgb(200, 30, 40)) << p.x() << "," << p.y();
 }
 
 TEST_F(EditorTest, AtFullSizeAndAboveEveryPixelIsACrispBlock) {
