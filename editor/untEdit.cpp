@@ -492,9 +492,16 @@ void TfrmEdit::RotateExecute(int Tag) {
       angle = FAngle.RightVertAngle();
       break;
   }
-  FSelected = false;
-  Rotate(angle);
-  RaiseSelect();
+  // The line is used up whether or not the turn succeeds: the commands hear of it before the
+  // turn, which may fail for want of memory.
+  ClearMark();
+  try {
+    Rotate(angle);
+  } catch (...) {
+    // Undo counted the line; with no snapshot made it has nothing left to take back.
+    FHost.UndoChanged();
+    throw;
+  }
 }
 
 void TfrmEdit::pmitRotateCancelClick() {

@@ -2,6 +2,8 @@
 #include <set>
 
 #include "MainHarness.h"
+#include "PixelMemory.h"
+#include "TGPBitmap.h"
 
 namespace {
 
@@ -103,6 +105,33 @@ TEST_F(EnablingTest, ACompletedCorrectionLineRefusesCopyTrimAndTheEdits) {
   for (C c : {C::actCopy, C::actTrim, C::actMirror, C::actFlip, C::actRotate})
     EXPECT_FALSE(Act(c)->isEnabled());
   EXPECT_EQ(Act(C::actUndo)->isEnabled(), undoBefore);
+}
+
+TEST_F(EnablingTest, ARotationFromThePopUpThatFailsLeavesTheCommandsForAnUnmarkedPicture) {
+  TfrmMain& main = Start({WriteImage("a.png", QSize(200, 100))});
+  TfrmEdit* editor = Active();
+  editor->Zoom(TZoomState::zsZoomAs, 1.0);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  for (QPoint p : {QPoint(10, 10), QPoint(90, 20)}) {
+    editor->pbxEditMouseDown(Qt::LeftButton, Qt::LeftButton, p.x(), p.y());
+    editor->pbxEditMouseUp(Qt::LeftButton, p.x(), p.y());
+  }
+  main.frmEditActivate(editor);
+  ASSERT_TRUE(Act(C::actUndo)->isEnabled()) << "the mark counts for undo";
+  // No memory for the turned canvas: 反時計回りに回転(&L), then 水平(&H), by their keys.
+  imaging::SetPixelMemoryLimit(imaging::PixelMemory::InUse());
+  QTest::keyClick(editor->ppmRotate(), Qt::Key_L);
+  QWidget* submenu = QApplication::activePopupWidget();
+  ASSERT_NE(submenu, editor->ppmRotate());
+  QTest::keyClick(submenu, Qt::Key_H);
+  imaging::SetPixelMemoryLimit(0);
+  Idle();
+  EXPECT_EQ(Errors.size(), 1);
+  EXPECT_FALSE(editor->Selected());
+  EXPECT_EQ(editor->UndoStack().Count(), 0);
+  EXPECT_FALSE(Act(C::actUndo)->isEnabled());
+  for (C c : {C::actCopy, C::actMirror, C::actFlip, C::actRotate}) EXPECT_TRUE(Act(c)->isEnabled());
+  EXPECT_FALSE(Act(C::actTrim)->isEnabled());
 }
 
 TEST_F(EnablingTest, SwitchingEditorsDeactivatesTheOldOneFirst) {
