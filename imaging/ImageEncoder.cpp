@@ -6,12 +6,13 @@
 
 #include "Exception.h"
 #include "GifEncoder.h"
+#include "PngEncoder.h"
 #include "TGPBitmap.h"
 
 namespace imaging {
 namespace {
 
-// The Qt writer format for each encoder class identifier; GIF is ours.
+// The writer format for each encoder class identifier.
 const char* QtFormatOf(const QString& clsid) {
   struct Row {
     const char16_t* clsid;
@@ -48,11 +49,19 @@ QString FileErrorReason(const QSaveFile& file) {
   throw Exception(message);
 }
 
-void Encode(const QImage& image, const char* format, QSaveFile& file, const QString& path) {
-  if (qstrcmp(format, "gif") == 0) {
+void Encode(const QImage& image, const char* format, QSaveFile& file, const QString& path,
+            TWorkProgress* progress) {
+  // GIF and PNG are ours.
+  const bool gif = qstrcmp(format, "gif") == 0, png = qstrcmp(format, "png") == 0;
+  if (gif || png) {
     try {
-      WriteGif(image, file);
+      if (gif)
+        WriteGif(image, file);
+      else
+        WritePng(image, file, progress);
     } catch (const Exception& e) {
+      if (file.error() != QFileDevice::NoError)
+        Fail(path, FileErrorReason(file), file.errorString());
       Fail(path, e.Message());
     }
     return;
@@ -66,13 +75,14 @@ void Encode(const QImage& image, const char* format, QSaveFile& file, const QStr
 
 }  // namespace
 
-void SaveImage(const QImage& image, const QString& path, const QString& encoderClsid) {
+void SaveImage(const QImage& image, const QString& path, const QString& encoderClsid,
+               TWorkProgress* progress) {
   const char* format = QtFormatOf(encoderClsid);
   if (format == nullptr) Fail(path, QStringLiteral("この画像形式では保存できません。"));
   if (image.isNull()) Fail(path, QStringLiteral("画像がありません。"));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) Fail(path, FileErrorReason(file), file.errorString());
-  Encode(image, format, file, path);
+  Encode(image, format, file, path, progress);
   // Qt's commit does not notice a buffered write that failed (a full disk or a size limit) and
   // would put the short file in place: flush and look first.
   if (!file.flush() || file.error() != QFileDevice::NoError) {

@@ -46,8 +46,9 @@ std::unique_ptr<TGPBitmap> TGPBitmap::CloneArea(const QRect& area) const {
   return std::make_unique<TGPBitmap>(std::move(copy));
 }
 
-void TGPBitmap::Save(const QString& path, const QString& encoderClsid) const {
-  SaveImage(FImage, path, encoderClsid);
+void TGPBitmap::Save(const QString& path, const QString& encoderClsid,
+                     TWorkProgress* progress) const {
+  SaveImage(FImage, path, encoderClsid, progress);
 }
 
 }  // namespace imaging

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "WorkProgress.h"
+
 // The program's image library: an image type that owns its pixels, a drawing surface on it, and
 // the codecs. Images the program creates are QImage::Format_ARGB32 (straight alpha); decoded and
 // adopted images keep the format they arrived in. Images are copied, never shared.
@@ -59,8 +61,10 @@ class TGPBitmap {
   std::unique_ptr<TGPBitmap> CloneArea(const QRect& area) const;
 
   // Writes the image with the encoder of that class identifier (kEncoder…), keeping its
-  // resolution. Throws Exception with a message naming the file when the write fails.
-  void Save(const QString& path, const QString& encoderClsid) const;
+  // resolution. Adds to progress as far as the encoder can tell. Throws Exception with a message
+  // naming the file when the write fails.
+  void Save(const QString& path, const QString& encoderClsid,
+            TWorkProgress* progress = nullptr) const;
 
   // An opaque 32-bit image (RGB32 keeps every alpha byte at 0xFF) becomes 32-bit ARGB in place,
   // without a copy. False, and nothing changes, for every other format.
