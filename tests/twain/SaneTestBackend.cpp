@@ -73,7 +73,7 @@ QString TSaneTestBackend::ManagerSettings() const {
 }
 
 TSanedServer::TSanedServer() : FClient({}, "net\n") {
-  WriteSaneConfig(FServerFolder.path(), "test\n");
+  WriteSaneConfig(FServerFolder.path(), "test\n", {QStringLiteral("test-picture \"Color pattern\"")});
   WriteFile(FServerFolder.filePath(QStringLiteral("saned.conf")), QByteArray(ServerAddress) + '\n');
   // A server that does not answer fails the connection within seconds, not minutes.
   WriteFile(FClient.Path() + QStringLiteral("/net.conf"),

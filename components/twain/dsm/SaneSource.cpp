@@ -17,6 +17,13 @@ namespace {
 constexpr const char* ModeOption = "mode";
 constexpr const char* ResolutionOption = "resolution";
 
+// Statuses after which the handle is not to be trusted: the device stopped answering, or the
+// backend answered with no status SANE knows.
+bool MeansDeviceLost(SANE_Status Status) {
+  const int code = Status;
+  return Status == SANE_STATUS_IO_ERROR || code < 0 || code > SANE_STATUS_ACCESS_DENIED;
+}
+
 int ToInt(SANE_Fixed Value) { return static_cast<int>(SANE_UNFIX(Value) + 0.5); }
 
 TW_FIX32 ToFix32(SANE_Fixed Value) {
@@ -39,7 +46,10 @@ QEvent::Type TSourceEvent::EventType() {
 
 TSaneSource::TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity,
                          std::function<void()> RestartSane)
-    : FDeviceName(DeviceName), FRestartSane(std::move(RestartSane)), FIdentity(Identity) {
+    : FDeviceName(DeviceName),
+      FRestartSane(std::move(RestartSane)),
+      FNetworkDevice(DeviceName.rfind("net:", 0) == 0),
+      FIdentity(Identity) {
   OpenDevice();
 }
 
@@ -61,11 +71,28 @@ void TSaneSource::CloseDevice() {
   FDevice = nullptr;
 }
 
-void TSaneSource::ReopenLostDevice() {
-  if (!FDeviceLost) return;
+void TSaneSource::OpenAfreshWhenNeeded() {
+  if (!FDeviceLost && !FNetworkDevice) return;
   CloseDevice();
   FRestartSane();
   OpenDevice();
+  ReapplySettings();
+}
+
+void TSaneSource::ReapplySettings() {
+  TSaneOptions options(FDevice);
+  // A setting the device no longer takes shows in the dialog or in the scan that follows.
+  try {
+    if (!FMode.isEmpty() && options.Has(ModeOption)) options.SetText(ModeOption, FMode);
+    if (FResolution != 0 && options.Has(ResolutionOption))
+      options.SetNumber(ResolutionOption, FResolution);
+  } catch (const TSourceFailure& failure) {
+    NoteFailure(failure.Cause);
+  }
+}
+
+void TSaneSource::NoteFailure(SANE_Status Cause) {
+  if (MeansDeviceLost(Cause)) FDeviceLost = true;
 }
 
 SANE_Handle TSaneSource::Device() const {
@@ -84,7 +111,7 @@ TW_UINT16 TSaneSource::Call(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMRE
     return Dispatch(DG, DAT, MSG, Data);
   } catch (const TSourceFailure& failure) {
     // A device that stopped answering is opened again before its next use.
-    if (failure.Cause == SANE_STATUS_IO_ERROR) FDeviceLost = true;
+    NoteFailure(failure.Cause);
     throw;
   }
 }
@@ -118,7 +145,7 @@ TW_UINT16 TSaneSource::Dispatch(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_M
 
 TW_UINT16 TSaneSource::Enable(const TW_USERINTERFACE& UserInterface) {
   Require(FState == TState::Open);
-  ReopenLostDevice();
+  OpenAfreshWhenNeeded();
   auto* parent = static_cast<QWidget*>(UserInterface.hParent);
   if (UserInterface.ShowUI)
     ShowDialog(parent, UserInterface.ModalUI);
@@ -171,13 +198,15 @@ QString TSaneSource::ApplyDialog() {
     if (options.Has(ModeOption) && !FDialog->Mode().isEmpty()) {
       setting = QStringLiteral("モード「%1」").arg(FDialog->ModeCaption());
       options.SetText(ModeOption, FDialog->Mode());
+      FMode = FDialog->Mode();
     }
     if (options.Has(ResolutionOption)) {
       setting = QStringLiteral("解像度 %1 dpi").arg(FDialog->Resolution());
       options.SetNumber(ResolutionOption, SANE_FIX(FDialog->Resolution()));
+      FResolution = SANE_FIX(FDialog->Resolution());
     }
   } catch (const TSourceFailure& failure) {
-    if (failure.Cause == SANE_STATUS_IO_ERROR) FDeviceLost = true;
+    NoteFailure(failure.Cause);
     return setting + QStringLiteral(": ") + RefusalText(failure.Cause);
   }
   return {};
@@ -231,7 +260,7 @@ TW_UINT16 TSaneSource::Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability) {
   if (MSG == MSG_SET) {
     // Settings are negotiated before the source is enabled.
     Require(FState == TState::Open, TWCC_CAPSEQERROR);
-    ReopenLostDevice();
+    if (FDeviceLost) OpenAfreshWhenNeeded();
   }
   TSaneOptions options(Device());
   if (MSG == MSG_SET) {
@@ -242,6 +271,7 @@ TW_UINT16 TSaneSource::Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability) {
     GlobalUnlock(Capability.hContainer);
     Require(value.ItemType == TWTY_FIX32, TWCC_BADVALUE);
     options.SetNumber(ResolutionOption, FromFix32(value.Item));
+    FResolution = FromFix32(value.Item);
     return TWRC_SUCCESS;
   }
   const TW_FIX32 current = ToFix32(options.Number(ResolutionOption));

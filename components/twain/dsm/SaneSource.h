@@ -54,7 +54,9 @@ class TSaneSource : public QObject {
   TW_UINT16 Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability);
   void OpenDevice();
   void CloseDevice();
-  void ReopenLostDevice();
+  void OpenAfreshWhenNeeded();
+  void NoteFailure(SANE_Status Cause);
+  void ReapplySettings();
   SANE_Handle Device() const;
   void ShowDialog(QWidget* Parent, bool Modal);
   QString ApplyDialog();
@@ -65,6 +67,12 @@ class TSaneSource : public QObject {
   std::function<void()> FRestartSane;
   SANE_Handle FDevice = nullptr;
   bool FDeviceLost = false;
+  // The net backend does not survive a call over a connection that has gone (the server
+  // stopped, the network failed): a network device is opened afresh for every scan.
+  bool FNetworkDevice;
+  // The settings taken last, given again to a device opened afresh.
+  QString FMode;
+  SANE_Fixed FResolution = 0;
   TW_IDENTITY FIdentity;
   TState FState = TState::Open;
   TW_UINT16 FCondition = TWCC_SUCCESS;
