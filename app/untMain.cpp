@@ -6,9 +6,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -26,6 +24,7 @@
 #include "Fonts.h"
 #include "PictureDialogs.h"
 #include "ProgramAbout.h"
+#include "QuestionBox.h"
 #include "SystemColors.h"
 #include "ToolBarContainer.h"
 #include "TwainUtils.h"
@@ -314,7 +313,10 @@ void TfrmMain::CreateToolBars() {
     QRect Bounds;
   };
   const TBar bars[] = {
-      {u"atbFile", u"ファイル", {C::actOpen, C::actScan, C::actSave, C::actClose}, QRect(11, 2, 110, 26)},
+      {u"atbFile",
+       u"ファイル",
+       {C::actOpen, C::actScan, C::actSave, C::actClose},
+       QRect(11, 2, 110, 26)},
       {u"atbEdit",
        u"編集",
        {C::actUndo, std::nullopt, C::actCopy, C::actPaste, std::nullopt, C::actTrim, C::actMirror,
@@ -511,18 +513,11 @@ bool TfrmMain::SaveImageAs(TfrmEdit* Editor) {
   const QString extension = SaveExtension(FdlgSave->FilterIndex());
   // The filter decides the format; a typed extension stays only when it is the filter's own.
   if (Extension(name).compare(extension, Qt::CaseInsensitive) != 0) name += extension;
-  if (QFileInfo::exists(name)) {
-    QMessageBox box(
-        QMessageBox::Question, QStringLiteral("確認"),
-        QFileInfo(name).fileName() + QStringLiteral("は既に存在します。置き換えますか？"),
-        QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    if (box.clickedButton() == no) return false;
-  }
+  if (QFileInfo::exists(name) &&
+      AskQuestion(this,
+                  QFileInfo(name).fileName() + QStringLiteral("は既に存在します。置き換えますか？"),
+                  TAnswer::anNo, false) != TAnswer::anYes)
+    return false;
   WriteImage(name, *Editor);
   Editor->SetModified(false);
   Editor->SetSaved(name);
@@ -532,18 +527,10 @@ bool TfrmMain::SaveImageAs(TfrmEdit* Editor) {
 void TfrmMain::frmEditAskSave(TfrmEdit* Sender, bool& CanClose) {
   const QString name = Sender->FileName().isEmpty() ? Sender->windowTitle()
                                                     : QFileInfo(Sender->FileName()).fileName();
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"),
-                  name + QStringLiteral("は変更されています。保存しますか？"),
-                  QMessageBox::NoButton, this);
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(cancel);
-  box.exec();
-  QAbstractButton* answer = box.clickedButton();
-  CanClose = answer == yes || answer == no;
-  if (answer != yes) return;
+  const TAnswer answer = AskQuestion(
+      this, name + QStringLiteral("は変更されています。保存しますか？"), TAnswer::anYes, true);
+  CanClose = answer != TAnswer::anCancel;
+  if (answer != TAnswer::anYes) return;
   if (Sender->FileName().isEmpty()) {
     CanClose = SaveImageAs(Sender);
     return;

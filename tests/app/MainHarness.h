@@ -22,25 +22,39 @@
 
 #include "ErrorGuard.h"
 #include "PictureDialogs.h"
+#include "QuestionBox.h"
 #include "SpecialFolders.h"
 #include "untEdit.h"
 #include "untMain.h"
 
 inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << Text.toStdString(); }
 
-// Drives the real main window: starts it, answers its modal dialogs and collects its error boxes.
+// Drives the real main window: starts it, answers its file dialogs and questions and collects its
+// error boxes.
 class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Every test starts from the design state, whatever an earlier window stored at its exit.
     QFile::remove(SpecialFolders::DocumentsFolder() + QStringLiteral("/Levelora/Levelora.ini"));
     SetErrorBoxHandler([this](const QString& text) { Errors << text; });
+    SetQuestionBoxHandler([this](const QString& text) {
+      Questions << text;
+      if (QuestionAnswers.empty()) {
+        ADD_FAILURE() << "question nobody answers: " << text.toStdString();
+        return TAnswer::anCancel;
+      }
+      const TAnswer answer = QuestionAnswers.front();
+      QuestionAnswers.pop_front();
+      return answer;
+    });
     connect();
   }
   void TearDown() override {
     SetErrorBoxHandler(nullptr);
     Main.reset();
+    SetQuestionBoxHandler(nullptr);
     EXPECT_TRUE(Answers.empty()) << "a dialog that was to be answered never opened";
+    EXPECT_TRUE(QuestionAnswers.empty()) << "a question that was to be answered was never asked";
   }
 
   TfrmMain& Start(const QStringList& Params = {}) {
@@ -84,17 +98,8 @@ class MainTest : public ::testing::Test {
   void CancelDialog() {
     WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   }
-  // A message box: click the button with that caption, and remember the box's text.
-  void Answer(const QString& Caption) {
-    WhenModal([=, this](QWidget* w) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      ASSERT_NE(box, nullptr);
-      Questions << box->text();
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == Caption) return b->click();
-      FAIL() << "no button " << Caption.toStdString();
-    });
-  }
+  // The next question the program asks gets this answer; its text goes to Questions.
+  void Answer(TAnswer Answer) { QuestionAnswers.push_back(Answer); }
 
   TfrmEdit* Active() const { return Main->ActiveEditor(); }
   QAction* Act(TCommand C) const { return Main->Action(C); }
@@ -115,6 +120,7 @@ class MainTest : public ::testing::Test {
 
   std::unique_ptr<TfrmMain> Main;
   std::deque<std::function<void(QWidget*)>> Answers;
+  std::deque<TAnswer> QuestionAnswers;
   QTemporaryDir Dir;
   QStringList Errors;
   QStringList Questions;
@@ -142,8 +148,9 @@ class MainTest : public ::testing::Test {
       Handled = modal;
       // The program keeps some dialogs for the whole run: each showing is answered anew.
       if (auto* dialog = qobject_cast<QDialog*>(modal))
-        QObject::connect(dialog, &QDialog::finished, dialog, [this] { Handled = nullptr; },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            dialog, &QDialog::finished, dialog, [this] { Handled = nullptr; },
+            Qt::SingleShotConnection);
       auto answer = std::move(Answers.front());
       Answers.pop_front();
       answer(modal);

@@ -122,7 +122,7 @@ TEST_F(PreferencesTest, ACancelledExitWritesNothing) {
   Start();
   Main->OpenBitmap(QImage(8, 8, QImage::Format_ARGB32));
   Idle();
-  Answer("キャンセル");
+  Answer(TAnswer::anCancel);
   Trigger(C::actExit);
   EXPECT_EQ(Stored(), "[Options]\r\nBackAlpha=10\r\n");
   Active()->SetModified(false);

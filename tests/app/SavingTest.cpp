@@ -134,7 +134,7 @@ TEST_F(SavingTest, ReplacingAnExistingFileIsAskedFirst) {
   Start();
   TfrmEdit* editor = NewImage();
   SaveAs("photo", 2);
-  Answer("いいえ(&N)");
+  Answer(TAnswer::anNo);
   Trigger(C::actSaveAs);
   EXPECT_EQ(Bytes(existing), before);
   EXPECT_TRUE(editor->Modified());
@@ -142,7 +142,7 @@ TEST_F(SavingTest, ReplacingAnExistingFileIsAskedFirst) {
   EXPECT_EQ(Questions[0], "photo.pngは既に存在します。置き換えますか？");
 
   SaveAs("photo", 2);
-  Answer("はい(&Y)");
+  Answer(TAnswer::anYes);
   Trigger(C::actSaveAs);
   EXPECT_NE(Bytes(existing), before);
   EXPECT_FALSE(editor->Modified());
@@ -153,14 +153,14 @@ TEST_F(SavingTest, ClosingAModifiedNewImageAsksAndCancelKeepsIt) {
   NewImage();
   TfrmEdit* editor = NewImage();
   ASSERT_EQ(editor->windowTitle(), "新規画像2");
-  Answer("はい(&Y)");
+  Answer(TAnswer::anYes);
   CancelDialog();
   Trigger(C::actClose);
   EXPECT_EQ(Questions.value(0), "新規画像2は変更されています。保存しますか？");
   EXPECT_EQ(EditorCount(), 2);
   EXPECT_TRUE(editor->Modified());
 
-  Answer("いいえ(&N)");
+  Answer(TAnswer::anNo);
   Trigger(C::actClose);
   EXPECT_EQ(EditorCount(), 1) << "no closes the window with its changes lost";
 }
@@ -172,7 +172,7 @@ TEST_F(SavingTest, ExitAsksEveryModifiedEditorAndCancelStopsIt) {
   Trigger(C::actFlip);
   TfrmEdit* second = NewImage();
   // Front to back: the new image first, then the named one.
-  Answer("キャンセル");
+  Answer(TAnswer::anCancel);
   Trigger(C::actExit);
   EXPECT_TRUE(Main->isVisible());
   EXPECT_EQ(EditorCount(), 2);
@@ -180,8 +180,8 @@ TEST_F(SavingTest, ExitAsksEveryModifiedEditorAndCancelStopsIt) {
   Main->MdiArea()->setActiveSubWindow(first);
   Idle();
   const QByteArray before = Bytes(named);
-  Answer("はい(&Y)");
-  Answer("キャンセル");
+  Answer(TAnswer::anYes);
+  Answer(TAnswer::anCancel);
   Trigger(C::actExit);
   EXPECT_TRUE(Main->isVisible()) << "a cancel keeps the program running";
   EXPECT_EQ(EditorCount(), 2);
@@ -229,7 +229,7 @@ TEST_F(SavingTest, AFailedWriteKeepsTheFileTheNameAndTheChanges) {
   EXPECT_EQ(editor->FileName(), path);
 
   // From the close question the window stays open.
-  Answer("はい(&Y)");
+  Answer(TAnswer::anYes);
   {
     FullDisk full;
     Trigger(C::actClose);
