@@ -96,7 +96,12 @@ class InstalledProgram(LeveloraTest):
                             files, self.env(), os.path.join(self.prefix, "lib", "levelora", "levelora"))
         self.addCleanup(self._stop, self.app)
         self.main = self.app.window("Levelora", START_TIMEOUT)
-        focus_window("Levelora")
+        self.window_id = focus_window("Levelora")
+
+    def launcher_key(self, key):
+        path = os.path.join(self.prefix, "share", "applications", f"{APP_ID}.desktop")
+        with open(path) as f:
+            return next(line.split("=", 1)[1].strip() for line in f if line.startswith(key + "="))
 
     def drop(self, *files):
         """Drags the files from another program's window onto the middle of the workspace."""
@@ -119,6 +124,10 @@ class InstalledProgram(LeveloraTest):
         a = self.picture("a.png")
         self.launch(a)
         wait(lambda: self.editors() == ["a.png"], START_TIMEOUT, "the editor a.png")
+        # Docks and task switchers find the launcher of a window by its class.
+        wm_class = subprocess.run(["xprop", "-id", self.window_id, "WM_CLASS"], capture_output=True,
+                                  text=True).stdout
+        self.assertIn(f'"{self.launcher_key("StartupWMClass")}"', wm_class)
 
         key("ctrl+h")
         wait(lambda: os.path.exists(self.opened), TIMEOUT, "the help document with its viewer")
