@@ -104,6 +104,7 @@ TW_UINT16 TSourceManager::Open(TW_IDENTITY& Origin, QWidget* Parent) {
   IgnoreBrokenConnections();
   StartSane();
   ReadDevices();
+  FDevicesUnused = true;
   FDefaultName = TDefaultSource::Load();
   Origin.Id = ApplicationId;
   FParent = Parent;
@@ -120,21 +121,23 @@ TW_UINT16 TSourceManager::Close() {
 }
 
 void TSourceManager::UseCurrentDevices() {
+  // The list read when the manager opened serves the command that opened it.
+  if (std::exchange(FDevicesUnused, false) || !FSources.empty()) return;
   // SANE reads its backends and their devices only when it starts, so a scanner switched on or
   // plugged in since then needs a restart of SANE, which is possible while no device is open.
-  if (!std::exchange(FDevicesUnused, false) && FSources.empty()) {
-    FDevices.clear();
-    sane_exit();
-    StartSane();
-    ReadDevices();
-    FDevicesUnused = false;
-  }
+  FDevices.clear();
+  RestartSane();
+  ReadDevices();
+}
+
+void TSourceManager::RestartSane() {
+  sane_exit();
+  StartSane();
 }
 
 void TSourceManager::ReadDevices() {
   const SANE_Device** devices = nullptr;
   FDevices.clear();
-  FDevicesUnused = true;
   // Not only local devices: scanners shared by saned on other machines are offered too.
   if (sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || devices == nullptr) return;
   for (size_t i = 0; devices[i] != nullptr; ++i) {
@@ -183,12 +186,10 @@ TW_UINT16 TSourceManager::OpenSource(TW_IDENTITY& Source) {
   UseCurrentDevices();
   const TDevice& device = DeviceFor(Source);
   Require(FSources.count(device.Identity.Id) == 0, TWCC_SEQERROR);
-  // A source whose device failed starts SANE afresh before opening it again, unless another
-  // source still uses SANE.
+  // A source opening its device again (after a failure, or a network device at each scan)
+  // starts SANE afresh first, unless another source still uses it.
   auto restartSane = [this] {
-    if (FSources.size() > 1) return;
-    sane_exit();
-    StartSane();
+    if (FSources.size() == 1) RestartSane();
   };
   FSources.emplace(device.Identity.Id,
                    std::make_unique<TSaneSource>(device.Name, device.Identity, restartSane));

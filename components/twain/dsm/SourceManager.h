@@ -34,6 +34,7 @@ class TSourceManager {
   const TDevice& DeviceFor(const TW_IDENTITY& Source) const;
   const TDevice* DefaultDevice() const;
   void UseCurrentDevices();
+  void RestartSane();
   void ReadDevices();
   TW_UINT32 IdFor(const std::string& Name);
 
