@@ -111,10 +111,15 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* Owner)
 }
 
 void TOpenPictureDialog::ShowPreview(const QString& Path) {
+  // Only a regular file is read: opening a pipe would wait for a writer for ever.
+  if (!QFileInfo(Path).isFile()) {
+    FPreview->clear();
+    return;
+  }
   QImageReader reader(Path);
   reader.setAutoTransform(false);
   const QSize size = reader.size();
-  if (!QFileInfo(Path).isFile() || !size.isValid()) {
+  if (!size.isValid()) {
     FPreview->clear();
     return;
   }

@@ -2,6 +2,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 
 #include "ErrorGuard.h"
 #include "ProgramAbout.h"
@@ -10,6 +11,9 @@
 #include "untMain.h"
 
 int main(int argc, char* argv[]) {
+  // Past a file-size limit a write fails and is reported like a full disk, instead of the
+  // signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Levelora"));
   QApplication::setApplicationVersion(QStringLiteral(LEVELORA_VERSION));

@@ -16,6 +16,7 @@
 #include "AboutDialog.h"
 #include "BusyCursor.h"
 #include "CommandEnabling.h"
+#include "ClipboardPicture.h"
 #include "CommandImages.h"
 #include "ErrorGuard.h"
 #include "Exception.h"
@@ -193,6 +194,10 @@ TfrmMain::~TfrmMain() {
   // and snapshots, the loupe writing its placement while the store is still there.
   for (QMdiSubWindow* child : FmdiArea->subWindowList()) delete child;
   delete frmLupe;
+  // The settings are written here rather than as the store goes, so that a failure is shown.
+  FiniMain->SetAutoUpdate(false);
+  FiniMain->Update();
+  if (!FiniMain->SaveError().isEmpty()) ShowErrorBox(FiniMain->SaveError());
   delete FdlgOpen;
   delete FdlgSave;
   if (frmMain == this) frmMain = nullptr;
@@ -387,7 +392,7 @@ TfrmEdit* TfrmMain::CreateEditor() {
 
 void TfrmMain::OpenFile(const QString& Path) {
   TfrmEdit* editor = CreateEditor();
-  editor->SetFileName(Path);
+  LoadIntoEditor(*editor, [&] { editor->SetFileName(Path); });
   // A file that could not be decoded has closed its editor; it is not touched again.
   if (!editor->Bitmap()) return;
   editor->show();
@@ -396,16 +401,20 @@ void TfrmMain::OpenFile(const QString& Path) {
 
 void TfrmMain::OpenBitmap(const QImage& Bitmap) {
   TfrmEdit* editor = CreateEditor();
-  try {
-    editor->SetBitmap(Bitmap);
-  } catch (...) {
-    // Without memory for the picture there is no image to show: the empty window goes again.
-    editor->SetModified(false);
-    editor->close();
-    throw;
-  }
+  LoadIntoEditor(*editor, [&] { editor->SetBitmap(Bitmap); });
   editor->show();
   editor->raise();
+}
+
+void TfrmMain::LoadIntoEditor(TfrmEdit& Editor, const std::function<void()>& Load) {
+  try {
+    Load();
+  } catch (...) {
+    // Without memory for the picture there is no image to show: the empty window goes again.
+    Editor.SetModified(false);
+    Editor.close();
+    throw;
+  }
 }
 
 void TfrmMain::TrackActivation() {
@@ -469,7 +478,8 @@ void TfrmMain::OpenPictures(const QStringList& Files) {
   // Names that are no file, or whose extension is not a picture's, are passed over in silence.
   for (const QString& file : Files) {
     if (!QFileInfo(file).isFile()) continue;
-    if (MaskHas(kPictureMask, Extension(file).toUpper())) OpenFile(file);
+    // A picture too large for the memory is reported, and the next ones still open.
+    if (MaskHas(kPictureMask, Extension(file).toUpper())) RunGuarded([&] { OpenFile(file); });
   }
 }
 
@@ -595,10 +605,8 @@ void TfrmMain::actCopyExecute() {
 
 void TfrmMain::actPasteExecute() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
-  if (!data || !data->hasImage()) return;
-  const QImage bitmap = qvariant_cast<QImage>(data->imageData());
-  if (bitmap.isNull()) return;
-  OpenBitmap(bitmap);
+  if (!data) return;
+  if (const auto picture = ClipboardPicture(*data)) OpenBitmap(picture->Image());
 }
 
 void TfrmMain::actTrimExecute() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "CommandTable.h"
 #include "TEditorHost.h"
@@ -74,6 +75,8 @@ class TfrmMain : public QMainWindow, public TEditorHost {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  // Runs the editor's load; a load that throws closes the empty editor before the error goes on.
+  static void LoadIntoEditor(TfrmEdit& Editor, const std::function<void()>& Load);
   using THandler = void (TfrmMain::*)();
   struct THandlerRow {
     TCommand Command;

@@ -1,43 +1,72 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
-#include <algorithm>
-#include <climits>
+#include <optional>
 
 #include "Completeness.h"
+#include "DecoderWarnings.h"
 #include "Exception.h"
 #include "PixelMemory.h"
+#include "PngTransparency.h"
 #include "RowConverter.h"
 #include "TGPBitmap.h"
 
 namespace imaging {
 namespace {
 
-// Qt's reader refuses images above its allocation limit (128 MB by default, less than a 1200-dpi
-// A4 scan); the pixel-memory budget is the limit here instead.
-void RaiseAllocationLimit() {
-  const std::size_t megabytes = PixelMemory::Available() >> 20;
-  QImageReader::setAllocationLimit(int(std::min<std::size_t>(megabytes, INT_MAX)));
+// The formats the program reads, told by their first bytes rather than by the name or by asking
+// every image plugin (which would let an SVG, an MNG or a TGA named .png through).
+QByteArray FormatByContent(QIODevice& device) {
+  const QByteArray head = device.peek(8);
+  const auto starts = [&](const char* magic, qsizetype length) {
+    return head.size() >= length && head.startsWith(QByteArrayView(magic, length));
+  };
+  if (starts("BM", 2)) return "bmp";
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "gif";
+  if (starts("\xFF\xD8\xFF", 3)) return "jpeg";
+  if (starts("\x89PNG\r\n\x1A\n", 8)) return "png";
+  if (starts("II*\0", 4) || starts("MM\0*", 4)) return "tiff";
+  if (starts("\0\0\1\0", 4)) return "ico";
+  return {};
 }
 
-// The buffer to decode into when the header tells size and format: the reader fills an image it is
-// given when both match. A null image leaves the allocation to the reader. Throws when the header
-// claims more than the budget allows.
-QImage DecodeTarget(QImageReader& reader) {
+// Memory the format's decoder takes for itself besides the picture: a progressive JPEG keeps the
+// coefficients of every component (two bytes a sample); Qt's GIF reader fills a frame of its own.
+std::size_t DecoderWorkspace(const QByteArray& format, const JpegLayout& jpeg, QSize size) {
+  if (!size.isValid()) return 0;
+  const std::size_t pixels = std::size_t(size.width()) * std::size_t(size.height());
+  if (format == "jpeg") return jpeg.progressive ? pixels * std::size_t(jpeg.components) * 2 : 0;
+  if (format == "gif")
+    return PixelMemory::BytesFor(size.width(), size.height(), QImage::Format_ARGB32);
+  return 0;
+}
+
+// The buffer to decode into: the reader fills an image it is given when size and format match.
+// Throws when the header claims more than the budget allows, decoder workspace included, before a
+// byte of pixels is taken; the workspace stays counted in `workspace` while the decoder runs.
+QImage DecodeTarget(QImageReader& reader, std::size_t workspaceBytes,
+                    std::optional<PixelMemory::TReservation>& workspace) {
   const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return {};
   const QImage::Format format = reader.imageFormat();
-  if (!size.isValid()) return {};
-  if (PixelMemory::BytesFor(size.width(), size.height(),
-                            format == QImage::Format_Invalid ? QImage::Format_ARGB32 : format) >
-      PixelMemory::Available())
-    throw Exception(QStringLiteral("画像が大きすぎます。"));
+  const std::size_t pixels =
+      PixelMemory::BytesFor(size.width(), size.height(),
+                            format == QImage::Format_Invalid ? QImage::Format_ARGB32 : format);
+  if (pixels == 0) return {};
+  // Asked for at once, so that neither part is taken when the two together do not fit.
+  { PixelMemory::TReservation whole(pixels + workspaceBytes, size.width(), size.height()); }
+  if (workspaceBytes != 0) workspace.emplace(workspaceBytes, size.width(), size.height());
   if (format == QImage::Format_Invalid) return {};
   return PixelMemory::Allocate(size.width(), size.height(), format);
 }
 
-// Qt's TIFF reader hands back straight alpha premultiplied; the program works on straight ARGB.
-QImage Straightened(QImage image) {
-  if (image.format() != QImage::Format_ARGB32_Premultiplied) return image;
+// Qt's TIFF and ICO readers hand back premultiplied alpha; the program works on straight ARGB.
+QImage Straightened(const QImage& image) {
   QImage straight = PixelMemory::Allocate(image.width(), image.height(), QImage::Format_ARGB32);
   ConvertArea(image, image.rect(), straight);
   straight.setDotsPerMeterX(image.dotsPerMeterX());
@@ -45,26 +74,68 @@ QImage Straightened(QImage image) {
   return straight;
 }
 
+// A regular file opened without waiting: a FIFO or a device would block the program for ever.
+bool OpenRegularFile(const QString& path, QFile& file) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+// The first frame in the program's own pixel memory, in straight alpha; a null image when the
+// data is damaged.
+QImage Decoded(QIODevice& device, const QByteArray& format) {
+  // Everything read from the device goes before the reader starts on it.
+  const JpegLayout jpeg = format == "jpeg" ? ReadJpegLayout(device) : JpegLayout{};
+  QImageReader reader(&device, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setAutoTransform(false);
+  if (!reader.canRead()) return {};
+  std::optional<PixelMemory::TReservation> workspace;
+  QImage image = DecodeTarget(reader, DecoderWorkspace(format, jpeg, reader.size()), workspace);
+  const uchar* ownPixels = image.isNull() ? nullptr : image.constBits();
+  TDecoderWarnings warnings;
+  if (!reader.read(&image) || image.isNull() || warnings.Any()) return {};
+  // Pixels are shown as stored: no colour management.
+  image.setColorSpace(QColorSpace());
+  if (image.format() == QImage::Format_ARGB32_Premultiplied) return Straightened(image);
+  // A reader that allocated for itself (GIF) left its pixels outside the budget's count.
+  if (image.constBits() != ownPixels) return TGPBitmap::FromHBITMAP(image)->Image();
+  return image;
+}
+
 }  // namespace
 
-std::unique_ptr<TGPBitmap> TGPBitmap::FromFile(const QString& path) {
+std::unique_ptr<TGPBitmap> TGPBitmap::FromStream(QIODevice& device) {
   try {
-    RaiseAllocationLimit();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    if (!reader.canRead() || !HoldsAllItsData(file, reader.format())) return nullptr;
-    QImage image = DecodeTarget(reader);
-    if (!reader.read(&image) || image.isNull()) return nullptr;
-    // Pixels are shown as stored: no colour management.
-    image.setColorSpace(QColorSpace());
-    return std::make_unique<TGPBitmap>(Straightened(std::move(image)));
-  } catch (const Exception&) {
-    return nullptr;
+    const QByteArray format = FormatByContent(device);
+    if (format.isEmpty() || !HoldsAllItsData(device, format)) return nullptr;
+    if (format == "png") {
+      if (std::optional<PlainTruecolour16> plain = WithoutTransparentColour(device)) {
+        QBuffer bytes(&plain->bytes);
+        bytes.open(QIODevice::ReadOnly);
+        QImage image = Decoded(bytes, format);
+        if (image.isNull()) return nullptr;
+        ApplyTransparentColour(image, plain->transparent);
+        return std::make_unique<TGPBitmap>(std::move(image));
+      }
+    }
+    QImage image = Decoded(device, format);
+    return image.isNull() ? nullptr : std::make_unique<TGPBitmap>(std::move(image));
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    throw Exception(QStringLiteral("画像のためのメモリが足りません。"));
   }
+}
+
+std::unique_ptr<TGPBitmap> TGPBitmap::FromFile(const QString& path) {
+  QFile file;
+  if (!OpenRegularFile(path, file)) return nullptr;
+  return FromStream(file);
 }
 
 }  // namespace imaging

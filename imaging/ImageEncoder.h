@@ -7,10 +7,9 @@
 
 namespace imaging {
 
-// Writes the image with the encoder of that class identifier through a temporary file in the same
-// folder that replaces the target only once it is complete, so a failed write leaves an existing
-// file as it was. Encoders that know how far they are add to progress when given. Throws Exception
-// naming the file.
+// Writes the image with the encoder of that class identifier through WriteFileSafely, so a failed
+// or incomplete write leaves an existing file as it was. Encoders that know how far they are add
+// to progress when given. Throws Exception naming the file.
 void SaveImage(const QImage& image, const QString& path, const QString& encoderClsid,
                TWorkProgress* progress = nullptr);
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Exception.h"
+#include "MemoryRoom.h"
 #include "TGPBitmap.h"
 
 namespace imaging {
@@ -21,21 +22,31 @@ constexpr std::size_t kSmallBuffer = std::size_t(1) << 20;
 std::atomic<std::size_t> gInUse{0};
 std::atomic<std::size_t> gLimit{0};
 
-std::size_t MachineMemory() {
-  static const std::size_t bytes =
-      std::size_t(sysconf(_SC_PHYS_PAGES)) * std::size_t(sysconf(_SC_PAGESIZE));
-  return bytes;
+// Kept free for everything else the program needs besides pixels.
+constexpr std::size_t kReserveForTheRest = std::size_t(64) << 20;
+
+std::size_t ProcessRoom() {
+  const std::size_t process = MemoryRoom::ForProcess();
+  return process > kReserveForTheRest ? process - kReserveForTheRest : 0;
 }
 
-std::size_t Cap() {
+std::size_t CapRoom(std::size_t used) {
   const std::size_t limit = gLimit.load();
-  return limit == 0 ? MachineMemory() : limit;
+  if (limit == 0) return std::numeric_limits<std::size_t>::max();
+  return used >= limit ? 0 : limit - used;
 }
+
+// What one more buffer may take: what the process can still get less the reserve for the rest,
+// and no more than the cap allows.
+std::size_t Room(std::size_t used) { return std::min(ProcessRoom(), CapRoom(used)); }
 
 bool Reserve(std::size_t bytes) {
+  // Small buffers (view pieces, thumbnails) are not worth reading the system's figures for.
+  const std::size_t process =
+      bytes < kSmallBuffer ? std::numeric_limits<std::size_t>::max() : ProcessRoom();
   std::size_t used = gInUse.load();
   do {
-    if (bytes > Cap() || used > Cap() - bytes) return false;
+    if (bytes > std::min(process, CapRoom(used))) return false;
   } while (!gInUse.compare_exchange_weak(used, used + bytes));
   return true;
 }
@@ -75,16 +86,19 @@ QString SizeText(int width, int height) {
   return QStringLiteral("%1 × %2 ピクセル").arg(width).arg(height);
 }
 
+[[noreturn]] void FailForMemory(int width, int height, std::size_t bytes) {
+  throw Exception(QStringLiteral("画像のためのメモリが足りません（%1、%2 MB）。")
+                      .arg(SizeText(width, height))
+                      .arg((bytes + (1 << 20) - 1) >> 20));
+}
+
 }  // namespace
 
 void SetPixelMemoryLimit(std::size_t bytes) { gLimit = bytes; }
 
 std::size_t PixelMemory::InUse() { return gInUse.load(); }
 
-std::size_t PixelMemory::Available() {
-  const std::size_t used = gInUse.load();
-  return used >= Cap() ? 0 : Cap() - used;
-}
+std::size_t PixelMemory::Available() { return Room(gInUse.load()); }
 
 std::size_t PixelMemory::BytesFor(int width, int height, QImage::Format format) {
   if (width <= 0 || height <= 0 || format == QImage::Format_Invalid) return 0;
@@ -101,10 +115,7 @@ QImage PixelMemory::Allocate(int width, int height, QImage::Format format) {
   if (bytes == 0)
     throw Exception(
         QStringLiteral("画像の大きさが正しくありません（%1）。").arg(SizeText(width, height)));
-  if (!Reserve(bytes))
-    throw Exception(QStringLiteral("画像のためのメモリが足りません（%1、%2 MB）。")
-                        .arg(SizeText(width, height))
-                        .arg((bytes + (1 << 20) - 1) >> 20));
+  if (!Reserve(bytes)) FailForMemory(width, height, bytes);
   auto* block = new Block{nullptr, bytes, 0};
   block->data = bytes < kSmallBuffer ? std::calloc(1, bytes) : MapAligned(bytes, block->mapped);
   if (block->data == nullptr) {
@@ -121,5 +132,11 @@ QImage PixelMemory::Allocate(int width, int height, QImage::Format format) {
   image.setDotsPerMeterY(3780);
   return image;
 }
+
+PixelMemory::TReservation::TReservation(std::size_t bytes, int width, int height) : FBytes(bytes) {
+  if (!Reserve(bytes)) FailForMemory(width, height, bytes);
+}
+
+PixelMemory::TReservation::~TReservation() { gInUse -= FBytes; }
 
 }  // namespace imaging

@@ -10,12 +10,27 @@ namespace imaging::PixelMemory {
 
 // Bytes of pixel memory in use now.
 std::size_t InUse();
-// Bytes that one more image may still take: the cap less what is in use.
+// Bytes that one more image may still take: what the process can still get (its memory limits and
+// the system's available memory) less a reserve for the rest of the program, within the cap.
 std::size_t Available();
 
 // A zeroed (fully transparent) image of that size and format whose pixels are freed when the last
 // QImage sharing them goes. Throws Exception when the size is impossible or over the cap.
 QImage Allocate(int width, int height, QImage::Format format);
+
+// Memory a decoder takes for itself beside the picture it fills (coefficient buffers, frames),
+// counted as in use while the object lives. Throws Exception naming the picture's size when the
+// budget does not allow it.
+class TReservation {
+ public:
+  TReservation(std::size_t bytes, int width, int height);
+  ~TReservation();
+  TReservation(const TReservation&) = delete;
+  TReservation& operator=(const TReservation&) = delete;
+
+ private:
+  std::size_t FBytes;
+};
 
 // Bytes a width x height image of that format takes, or 0 when the size cannot be represented.
 std::size_t BytesFor(int width, int height, QImage::Format format);

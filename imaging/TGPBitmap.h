@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -22,7 +23,8 @@ inline constexpr char16_t kEncoderGif[] = u"{557CF402-1A04-11D3-9A73-0000F81EF32
 inline constexpr char16_t kEncoderTiff[] = u"{557CF405-1A04-11D3-9A73-0000F81EF32E}";
 inline constexpr char16_t kEncoderPng[] = u"{557CF406-1A04-11D3-9A73-0000F81EF32E}";
 
-// Caps the bytes of pixel memory that may be in use at once (0: no cap beyond the machine's).
+// Caps the bytes of pixel memory that may be in use at once (0: no cap beyond what the process
+// can get).
 // Lets tests reach the out-of-memory paths without exhausting the machine.
 void SetPixelMemoryLimit(std::size_t bytes);
 
@@ -33,9 +35,13 @@ QImage ReducedForView(const QImage& source, QSize size);
 
 class TGPBitmap {
  public:
-  // The first frame of an image file, without colour management or EXIF rotation; nullptr when
-  // the file is missing, unreadable, damaged, of an unknown type or of an impossible size.
+  // The first frame of an image file (BMP, GIF, JPEG, PNG, TIFF or ICO, told by its content),
+  // without colour management or EXIF rotation; nullptr when the file is missing, not a regular
+  // file, unreadable, damaged, of another type or of an impossible size. Throws Exception when the
+  // picture is too large for the memory the process can get, before taking it.
   static std::unique_ptr<TGPBitmap> FromFile(const QString& path);
+  // The same from the bytes of a device (clipboard data), at its start.
+  static std::unique_ptr<TGPBitmap> FromStream(QIODevice& device);
   // A copy of a platform bitmap's pixels, in its own format. Throws Exception without memory.
   static std::unique_ptr<TGPBitmap> FromHBITMAP(const QImage& bitmap);
   // A transparent width x height ARGB image. Throws Exception when it cannot be allocated.

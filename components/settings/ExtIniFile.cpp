@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "Exception.h"
 #include "IniRecords.h"
+#include "SafeFileWrite.h"
 #include "SpecialFolders.h"
 
 namespace {
@@ -157,13 +157,12 @@ void TExtIniFile::SaveFile(bool OnlyIfNotEmpty) {
   try {
     // Written beside the old file and renamed over it, so an interrupted or failed write never
     // leaves a truncated settings file behind.
-    QSaveFile File(AbsoluteFileName());
-    if (!File.open(QIODevice::WriteOnly)) return;
-    const QByteArray Bytes = EncodeIniText(ComposeText(), FEncoding, FAnsi);
-    if (File.write(Bytes) != Bytes.size() || !File.commit()) return;
+    WriteFileSafely(AbsoluteFileName(), EncodeIniText(ComposeText(), FEncoding, FAnsi));
     FModified = false;
-  } catch (const std::exception&) {
-    // Unwritable: the store keeps its content and Modified.
+    FSaveError.clear();
+  } catch (const Exception& Error) {
+    // Unwritable: the store keeps its content and Modified; the owner may report the reason.
+    FSaveError = Error.Message();
   }
 }
 
@@ -354,10 +353,7 @@ void TExtIniFile::Copy(const QString& Dest) const {
   QFile In(Source);
   if (!In.open(QIODevice::ReadOnly))
     throw Exception(QStringLiteral("Cannot open %1: %2").arg(Source, In.errorString()));
-  const QByteArray Bytes = In.readAll();
-  QSaveFile Out(Dest);
-  if (!Out.open(QIODevice::WriteOnly) || Out.write(Bytes) != Bytes.size() || !Out.commit())
-    throw Exception(QStringLiteral("Cannot write %1: %2").arg(Dest, Out.errorString()));
+  WriteFileSafely(Dest, In.readAll());
 }
 
 void TExtIniFile::ReadSection(const QString& Section, QStringList& List) const {

@@ -21,8 +21,9 @@ enum class TDefaultFolder { dfAppData, dfApplication, dfUser, dfWindows, dfMyDoc
 
 // An INI-style settings file kept wholly in memory: read when created or reloaded, answered from
 // memory, written back on Update, on destruction (AutoUpdate) or after every change
-// (UpdateAtOnce). It never reports an error: a missing or malformed value gives the caller's
-// default, and a file that cannot be read or written leaves the store as it is.
+// (UpdateAtOnce). It never raises an error: a missing or malformed value gives the caller's
+// default, and a file that cannot be read or written leaves the store as it is; why the last
+// write failed is kept for the owner to report (SaveError).
 class TExtIniFile : public QObject {
  public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -63,6 +64,8 @@ class TExtIniFile : public QObject {
   QString AbsoluteFileName() const { return FFolderPath + FIniFileName; }
   bool Modified() const { return FModified; }
   void SetModified(bool Value) { FModified = Value; }
+  // Why the last write of the file failed, naming the file; empty after a write that succeeded.
+  const QString& SaveError() const { return FSaveError; }
   int32_t SectionCount() const { return static_cast<int32_t>(FSections.Count()); }
   // The live lines of a section, or nullptr. Editing them edits the store without setting Modified.
   QStringList* Items(const QString& Section);
@@ -84,7 +87,7 @@ class TExtIniFile : public QObject {
   // Moves the file on disk to NewName in NewFolder (a full path with dfUser). Returns false and
   // changes nothing when the folder cannot be made, when a dfUser path names no folder, or when
   // the target is the file in use (copying it onto itself and deleting it would lose it). Throws
-  // Exception when the file cannot be copied.
+  // Exception, keeping the file where it was, when it cannot be copied.
   bool Rename(TDefaultFolder NewFolder, const QString& NewName);
   // Copies the file on disk (not the memory content) to Dest, if the file exists. Throws
   // Exception when it cannot be read or Dest cannot be written.
@@ -198,6 +201,7 @@ class TExtIniFile : public QObject {
   QString FFolderPath;
   QString FIniFileName;
   bool FModified = false;
+  QString FSaveError;
   TNotifyEvent FOnLoad;
   TNotifyEvent FOnUpdate;
   TIniSections FSections;

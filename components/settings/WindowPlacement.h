@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <cstdint>
 
 #include "IniTypes.h"
@@ -26,5 +28,11 @@ TWindowPlacement GetWindowPlacement(const QWidget& Form);
 void SetWindowPlacement(QWidget& Form, const TWindowPlacement& Placement);
 
 // Sets the client area's bounds, with sizes kept within what a widget can take, so that stored
-// numbers from a damaged file cannot overflow or produce negative sizes.
+// numbers from a damaged file cannot overflow or produce negative sizes. A top-level window is
+// kept reachable on the screens there are now (ReachableBounds).
 void SetClientBounds(QWidget& Widget, int64_t Left, int64_t Top, int64_t Width, int64_t Height);
+
+// A window's client bounds as they stand when the top edge, where the title bar is grabbed, lies
+// on one of the screens (their available areas) for a good part of its width; otherwise moved,
+// and shrunk if it is larger, onto the screen it overlaps most, or the first screen.
+QRect ReachableBounds(const QRect& Bounds, const QList<QRect>& Screens);

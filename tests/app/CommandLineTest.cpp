@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 
 #include "MainHarness.h"
+#include "TGPBitmap.h"
 
 namespace {
 
@@ -19,6 +22,31 @@ TEST_F(MainTest, CommandLineOpensPicturesInOrderAndSkipsTheRest) {
   ASSERT_NE(Active(), nullptr);
   EXPECT_EQ(Active()->FileName(), b) << "the last one ends in front";
   EXPECT_TRUE(Act(TCommand::actSave)->isEnabled());
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainTest, APictureTooLargeForTheMemoryIsReportedAndTheOthersStillOpen) {
+  const QString a = WriteImage("a.png");
+  const QString large = WriteImage("large.png", QSize(4000, 3000));
+  const QString b = WriteImage("b.png");
+  imaging::SetPixelMemoryLimit(40 << 20);
+  Start({a, large, b});
+  imaging::SetPixelMemoryLimit(0);
+  const auto windows = Main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0]->windowTitle(), "a.png");
+  EXPECT_EQ(windows[1]->windowTitle(), "b.png");
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains("メモリが足りません")) << Errors[0].toStdString();
+}
+
+TEST_F(MainTest, APipeNamedAsAPictureIsNotOneAndNothingWaits) {
+  const QString pipe = File("pipe.png");
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  Start();
+  WhenModal([&](QWidget* w) { Choose(qobject_cast<QFileDialog*>(w), Dir.path(), "pipe.png"); });
+  Trigger(TCommand::actOpen);
+  EXPECT_EQ(EditorCount(), 0);
   EXPECT_TRUE(Errors.isEmpty());
 }
 

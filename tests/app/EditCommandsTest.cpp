@@ -1,8 +1,10 @@
+#include <QBuffer>
 #include <QClipboard>
 #include <QImageReader>
 #include <QMimeData>
 
 #include "MainHarness.h"
+#include "TGPBitmap.h"
 
 namespace {
 
@@ -135,6 +137,36 @@ TEST_F(EditCommandsTest, PastingTextOpensNothingAndUsesNoNumber) {
   Trigger(C::actPaste);
   ASSERT_EQ(EditorCount(), 1);
   EXPECT_EQ(Active()->windowTitle(), "新規画像1");
+}
+
+// A picture another program offers is decoded by the program itself, beyond Qt's own 128 MB
+// limit, and one too large for the memory is reported instead of taking it.
+TEST_F(EditCommandsTest, APictureOfferedAsPngBytesOpensOrIsReportedTooLarge) {
+  Start();
+  QImage scan(6000, 6000, QImage::Format_RGB32);
+  scan.fill(qRgb(250, 248, 240));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(scan.save(&buffer, "PNG"));
+  auto* offer = new QMimeData;
+  offer->setData("image/png", png);
+  QApplication::clipboard()->setMimeData(offer);
+  Trigger(C::actPaste);
+  ASSERT_EQ(EditorCount(), 1);
+  EXPECT_EQ(Active()->Bitmap()->Image().size(), QSize(6000, 6000));
+  Active()->SetModified(false);
+  Trigger(C::actClose);
+
+  imaging::SetPixelMemoryLimit(64 << 20);
+  Trigger(C::actPaste);
+  imaging::SetPixelMemoryLimit(0);
+  EXPECT_EQ(EditorCount(), 0);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains("メモリが足りません")) << Errors[0].toStdString();
+  QApplication::clipboard()->setImage(Marked());
+  Trigger(C::actPaste);
+  EXPECT_EQ(Active()->windowTitle(), "新規画像2") << "the refused picture used no number";
 }
 
 TEST_F(EditCommandsTest, AnEditedScanKeepsItsResolutionInEveryFormat) {

@@ -117,6 +117,17 @@ TEST_F(PreferencesTest, StoredToolBarsComeBackAllAsTheyWere) {
       << Stored().toStdString();
 }
 
+TEST_F(PreferencesTest, ASettingsFileThatCannotBeWrittenAtExitIsReportedOnceByName) {
+  Start();
+  // A folder where the file belongs: no write can replace it.
+  ASSERT_TRUE(QDir().mkpath(SettingsFile() + "/in the way"));
+  Main.reset();
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(SettingsFile())) << Errors[0].toStdString();
+  EXPECT_TRUE(QFileInfo(SettingsFile() + "/in the way").isDir());
+  QDir(SettingsFile()).removeRecursively();
+}
+
 TEST_F(PreferencesTest, ACancelledExitWritesNothing) {
   Store("[Options]\r\nBackAlpha=10\r\n");
   Start();

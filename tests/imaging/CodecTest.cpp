@@ -216,7 +216,7 @@ QByteArray PngClaiming(int width, int height) {
   return bytes;
 }
 
-TEST_F(Codec, AnAbsurdSizeInTheHeaderFailsWithoutTakingMemory) {
+TEST_F(Codec, AnAbsurdSizeInTheHeaderTakesNoMemory) {
   const std::size_t before = PixelMemory::InUse();
   const struct {
     const char* name;
@@ -225,13 +225,18 @@ TEST_F(Codec, AnAbsurdSizeInTheHeaderFailsWithoutTakingMemory) {
                {"absurd.png", PngClaiming(100000, 100000)}};
   for (const auto& c : cases) {
     Write(Path(c.name), c.bytes);
-    EXPECT_FALSE(TGPBitmap::FromFile(Path(c.name))) << c.name;
+    // Refused as damaged by the reader, or as too large before a byte is taken.
+    try {
+      EXPECT_FALSE(TGPBitmap::FromFile(Path(c.name))) << c.name;
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("100000 × 100000"))) << e.what();
+    }
     EXPECT_EQ(PixelMemory::InUse(), before) << c.name;
   }
   // Beyond a budget: a modest size the cap does not allow.
   Write(Path("large.png"), PngClaiming(5000, 5000));
   SetPixelMemoryLimit(50 << 20);
-  EXPECT_FALSE(TGPBitmap::FromFile(Path("large.png")));
+  EXPECT_THROW(TGPBitmap::FromFile(Path("large.png")), Exception);
   SetPixelMemoryLimit(0);
   EXPECT_EQ(PixelMemory::InUse(), before);
 }
@@ -277,7 +282,7 @@ TEST_F(Codec, AFailedWriteThrowsNamingTheFileAndLeavesTheOldFile) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-TEST_F(Codec, WritingWhereNoFileCanBeThrows) {
+TEST_F(Codec, WritingWhereNoFileCanBeThrowsAndAWritableFileInALockedFolderIsWritten) {
   Write(Path("plain"), "not a folder");
   const QString path = Path("plain/out.png");
   EXPECT_THROW(TGPBitmap(test::Marked(3, 3)).Save(path, QString::fromUtf16(kEncoderPng)),
@@ -287,12 +292,16 @@ TEST_F(Codec, WritingWhereNoFileCanBeThrows) {
   QDir().mkdir(folder);
   const QString inside = folder + "/old.png";
   TGPBitmap(test::Marked(3, 3)).Save(inside, QString::fromUtf16(kEncoderPng));
-  const QByteArray before = Bytes(inside);
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_THROW(TGPBitmap(test::Marked(4, 4)).Save(inside, QString::fromUtf16(kEncoderPng)),
+  // No new file in a folder that refuses it; the writable file already there is written in place.
+  EXPECT_THROW(TGPBitmap(test::Marked(4, 4)).Save(folder + "/new.png",
+                                                  QString::fromUtf16(kEncoderPng)),
                Exception);
+  TGPBitmap(test::Marked(4, 4)).Save(inside, QString::fromUtf16(kEncoderPng));
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  EXPECT_EQ(Bytes(inside), before);
+  const auto read = TGPBitmap::FromFile(inside);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Width(), 4);
 }
 
 TEST_F(Codec, AnUnknownEncoderThrows) {

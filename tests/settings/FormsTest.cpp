@@ -1,10 +1,12 @@
 // Window placement of forms and bounds of controls, over real widgets on the offscreen platform.
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include "StoreFixture.h"
 #include "TestApplication.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -132,6 +134,39 @@ TEST_F(FormTest, DamagedPlacementNumbersGiveUsableBounds) {
   EXPECT_GE(Form->width(), 0);
   EXPECT_GE(Form->height(), 0);
   EXPECT_EQ(Form->windowState(), Qt::WindowNoState);
+}
+
+TEST(ReachableBounds, APlacementThatFitsStaysAndOneOffEveryScreenComesBack) {
+  const QList<QRect> Screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+  const struct {
+    const char* Name;
+    QRect Stored, Expected;
+  } Cases[] = {
+      {"on the first screen", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+      {"on the second screen", QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},
+      {"partly off, its top edge within reach", QRect(1800, 500, 900, 900),
+       QRect(1800, 500, 900, 900)},
+      {"on a third screen that is gone", QRect(3500, 200, 600, 400), QRect(2600, 200, 600, 400)},
+      {"above every screen", QRect(300, -900, 600, 400), QRect(300, 0, 600, 400)},
+      {"left of every screen", QRect(-5000, 300, 600, 400), QRect(0, 300, 600, 400)},
+      {"only its bottom showing", QRect(200, -350, 600, 400), QRect(200, 0, 600, 400)},
+      {"larger than any screen, far off", QRect(9000, 9000, 4000, 3000),
+       QRect(1920, 0, 1280, 1024)},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(ReachableBounds(Case.Stored, Screens), Case.Expected) << Case.Name;
+  EXPECT_EQ(ReachableBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10)) << "no screens";
+}
+
+TEST_F(FormTest, AFormStoredOnAScreenThatIsGoneOpensOnThisOne) {
+  auto Store = Open(
+      "[Forms]\r\nfrmTest.left=5000\r\nfrmTest.top=3000\r\nfrmTest.right=5300\r\n"
+      "frmTest.bottom=3200\r\n");
+  auto Form = MakeForm();
+  Store->ReadForm2("Forms", *Form);
+  const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(Screen.contains(Form->geometry())) << Form->geometry().x() << "," << Form->geometry().y();
+  EXPECT_EQ(Form->size(), QSize(300, 200));
 }
 
 TEST_F(FormTest, BoundsOfControls) {

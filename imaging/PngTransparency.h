@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+#include <cstdint>
+#include <optional>
+
+namespace imaging {
+
+// A 16-bit truecolour PNG with one transparent colour (a tRNS chunk) is one Qt's reader decodes
+// wrongly, colours and all. Read without the chunk it gives the right colours, and the
+// transparency is applied afterwards.
+struct PngTransparentColour {
+  std::uint16_t red, green, blue;
+};
+struct PlainTruecolour16 {
+  PngTransparentColour transparent;
+  QByteArray bytes;  // the file with its tRNS chunk renamed to one every reader skips
+};
+// Nothing for every other PNG. Leaves the device at its start.
+std::optional<PlainTruecolour16> WithoutTransparentColour(QIODevice& device);
+
+// Every pixel of that exact colour transparent, every other opaque, in a decoded 16-bit image.
+void ApplyTransparentColour(QImage& image, PngTransparentColour colour);
+
+}  // namespace imaging
