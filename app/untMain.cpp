@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "AboutDialog.h"
-#include "BusyCursor.h"
 #include "CommandEnabling.h"
 #include "ClipboardPicture.h"
 #include "CommandImages.h"
@@ -23,6 +22,7 @@
 #include "ExtIniFile.h"
 #include "FileDropTarget.h"
 #include "Fonts.h"
+#include "LongCommand.h"
 #include "PictureDialogs.h"
 #include "ProgramAbout.h"
 #include "QuestionBox.h"
@@ -510,8 +510,9 @@ void TfrmMain::WriteImage(const QString& FileName, const TfrmEdit& Editor) {
   if (MaskHas(QStringLiteral("*.JPG;*.JPEG"), e))
     encoder = QString::fromUtf16(imaging::kEncoderJpeg);
   if (MaskHas(QStringLiteral(".TIF;.TIFF"), e)) encoder = QString::fromUtf16(imaging::kEncoderTiff);
-  TBusyCursor busy;
-  Editor.Bitmap()->Save(FileName, encoder);
+  RunLongCommand(
+      Editor.window(), QStringLiteral("画像を保存しています…"),
+      [&](TWorkProgress& Progress) { Editor.Bitmap()->Save(FileName, encoder, &Progress); });
 }
 
 bool TfrmMain::SaveImageAs(TfrmEdit* Editor) {

@@ -18,10 +18,10 @@
 #include <cfenv>
 #include <cmath>
 
-#include "BusyCursor.h"
 #include "ErrorGuard.h"
 #include "Exception.h"
 #include "Fonts.h"
+#include "LongCommand.h"
 #include "SystemColors.h"
 #include "TurnedCanvas.h"
 
@@ -244,10 +244,8 @@ void TfrmEdit::SetFileName(const QString& Value) {
   FFileName = Value;
   setWindowTitle(QFileInfo(Value).fileName());
   std::unique_ptr<imaging::TGPBitmap> image;
-  {
-    TBusyCursor busy;
-    image = imaging::TGPBitmap::FromFile(Value);
-  }
+  RunLongCommand(this, QStringLiteral("画像を開いています…"),
+                 [&](TWorkProgress&) { image = imaging::TGPBitmap::FromFile(Value); });
   if (!image) {
     close();
     return;
@@ -510,24 +508,27 @@ void TfrmEdit::pmitRotateCancelClick() {
 }
 
 void TfrmEdit::Rotate(double Angle) {
-  {
-    TBusyCursor busy;
-    RotateBitmap(Angle);
-  }
+  const uint32_t background = FHost.BackColor();
+  std::unique_ptr<imaging::TGPBitmap> turned;
+  RunLongCommand(this, QStringLiteral("画像を回転しています…"), [&](TWorkProgress& Progress) {
+    turned = RotateBitmap(Angle, background, Progress);
+  });
+  ReplaceWithSnapshot(std::move(turned));
   RefreshPanel2();
   Zoom(TZoomState::zsZoomAs, FShowRate);
 }
 
-void TfrmEdit::RotateBitmap(double Angle) {
+std::unique_ptr<imaging::TGPBitmap> TfrmEdit::RotateBitmap(double Angle, uint32_t Background,
+                                                           TWorkProgress& Progress) const {
   const imaging::TTurn turn =
       imaging::TurnedCanvas(QSize(FBitmap->Width(), FBitmap->Height()), Angle);
   auto canvas = imaging::TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
   {
     imaging::TGPGraphics graphics(*canvas);
-    graphics.FillRectangle(FHost.BackColor(), QRectF(QPointF(0, 0), turn.canvas));
-    graphics.DrawImagePoints(*FBitmap, turn.points);
+    graphics.FillRectangle(Background, QRectF(QPointF(0, 0), turn.canvas));
+    graphics.DrawImagePoints(*FBitmap, turn.points, &Progress);
   }
-  ReplaceWithSnapshot(std::move(canvas));
+  return canvas;
 }
 
 void TfrmEdit::ReplaceWithSnapshot(std::unique_ptr<imaging::TGPBitmap> NewImage) {
@@ -563,10 +564,10 @@ void TfrmEdit::DoTrim() {
   // left there is nothing to trim to.
   const QRect area = FPoints.Rect().intersected(FBitmap->Image().rect());
   if (area.isEmpty()) return;
-  {
-    TBusyCursor busy;
-    ReplaceWithSnapshot(FBitmap->CloneArea(area));
-  }
+  std::unique_ptr<imaging::TGPBitmap> trimmed;
+  RunLongCommand(this, QStringLiteral("画像を切り取っています…"),
+                 [&](TWorkProgress&) { trimmed = FBitmap->CloneArea(area); });
+  ReplaceWithSnapshot(std::move(trimmed));
   FSelected = false;
   RaiseSelect();
   RefreshPanel2();
@@ -575,19 +576,19 @@ void TfrmEdit::DoTrim() {
 }
 
 void TfrmEdit::Mirror(TMirrorMode Mode) {
-  {
-    TBusyCursor busy;
-    const int w = FBitmap->Width(), h = FBitmap->Height();
-    auto mirrored = imaging::TGPBitmap::FromScan0(w, h);
-    {
-      imaging::TGPGraphics graphics(*mirrored);
-      graphics.FillRectangle(FHost.BackColor(), QRectF(0, 0, w, h));
-      const QPointF horizontal[3] = {QPointF(w, 0), QPointF(0, 0), QPointF(w, h)};
-      const QPointF vertical[3] = {QPointF(0, h), QPointF(w, h), QPointF(0, 0)};
-      graphics.DrawImagePoints(*FBitmap, Mode == TMirrorMode::mmHorizontal ? horizontal : vertical);
-    }
-    ReplaceWithSnapshot(std::move(mirrored));
-  }
+  const uint32_t background = FHost.BackColor();
+  const int w = FBitmap->Width(), h = FBitmap->Height();
+  std::unique_ptr<imaging::TGPBitmap> mirrored;
+  RunLongCommand(this, QStringLiteral("画像を反転しています…"), [&](TWorkProgress& Progress) {
+    mirrored = imaging::TGPBitmap::FromScan0(w, h);
+    imaging::TGPGraphics graphics(*mirrored);
+    graphics.FillRectangle(background, QRectF(0, 0, w, h));
+    const QPointF horizontal[3] = {QPointF(w, 0), QPointF(0, 0), QPointF(w, h)};
+    const QPointF vertical[3] = {QPointF(0, h), QPointF(w, h), QPointF(0, 0)};
+    graphics.DrawImagePoints(*FBitmap, Mode == TMirrorMode::mmHorizontal ? horizontal : vertical,
+                             &Progress);
+  });
+  ReplaceWithSnapshot(std::move(mirrored));
   if (FSelected) ClearMark();
   Zoom(TZoomState::zsZoomAs, FShowRate);
 }

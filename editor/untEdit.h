@@ -110,11 +110,14 @@ class TfrmEdit : public QMdiSubWindow {
   void ShowRotateMenu();
   void RotateExecute(int Tag);
   void pmitRotateCancelClick();
-  void RotateBitmap(double Angle);
+  // The image turned onto a new canvas filled with Background; the image itself is left as it is.
+  std::unique_ptr<imaging::TGPBitmap> RotateBitmap(double Angle, uint32_t Background,
+                                                   TWorkProgress& Progress) const;
   // Replaces the image by an edited one, keeping the old one for undo.
   void ReplaceWithSnapshot(std::unique_ptr<imaging::TGPBitmap> NewImage);
   void SetImage(std::unique_ptr<imaging::TGPBitmap> Image);
-  // Takes a picture that has just been opened or adopted: size panel, whole-image zoom, OnImageOpen.
+  // Takes a picture that has just been opened or adopted: size panel, whole-image zoom,
+  // OnImageOpen.
   void ShowOpenedImage(std::unique_ptr<imaging::TGPBitmap> Image);
   TPoint ToImage(int X, int Y) const;
   QPoint ToView(const TPoint& P) const;

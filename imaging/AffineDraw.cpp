@@ -387,7 +387,7 @@ class TargetRows {
 };
 
 void DrawGrid(const TargetRows& rows, const SourceView& src, const GridMap& g, int width,
-              int height) {
+              int height, TWorkProgress* progress) {
   // Columns where a + x·slope (slope −1, 0 or 1) falls inside [0, limit).
   auto inside = [width](int a, int slope, int limit) -> Span {
     if (slope == 0) return a >= 0 && a < limit ? Span{0, width} : Span{0, 0};
@@ -410,11 +410,12 @@ void DrawGrid(const TargetRows& rows, const SourceView& src, const GridMap& g, i
       for (int x = span.first; x < span.last; ++x, p += step)
         rows.CompositeStraight(row, x, *p | src.alphaOr);
     }
+    if (progress) progress->Advance(end - begin);
   });
 }
 
 void DrawBilinear(const TargetRows& rows, const SourceView& src, const InverseMap& m, int width,
-                  int height) {
+                  int height, TWorkProgress* progress) {
   constexpr int kChunk = 512;
   const InteriorSampler interior = ChooseInteriorSampler(src);
   ParallelRows(height, [&](int begin, int end) {
@@ -455,13 +456,14 @@ void DrawBilinear(const TargetRows& rows, const SourceView& src, const InverseMa
       }
       edge(inner.last, touched.last);
     }
+    if (progress) progress->Advance(end - begin);
   });
 }
 
 }  // namespace
 
 void DrawAffine(QImage& target, const QImage& source, const QPointF (&points)[3],
-                const Underlay& underlay) {
+                const Underlay& underlay, TWorkProgress* progress) {
   const TargetRows rows(target, underlay);
   const int width = target.width(), height = target.height();
   const std::optional<InverseMap> map =
@@ -474,11 +476,13 @@ void DrawAffine(QImage& target, const QImage& source, const QPointF (&points)[3]
   }
   if (const std::optional<GridMap> grid = OnGrid(*map, width, height)) {
     const PreparedSource src = Straight(source);
-    DrawGrid(rows, src.view, *grid, width, height);
+    if (progress) progress->SetTotal(height);
+    DrawGrid(rows, src.view, *grid, width, height, progress);
     return;
   }
   const PreparedSource src = Premultiplied(source);
-  DrawBilinear(rows, src.view, *map, width, height);
+  if (progress) progress->SetTotal(height);
+  DrawBilinear(rows, src.view, *map, width, height, progress);
 }
 
 }  // namespace imaging

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "WorkProgress.h"
+
 namespace imaging {
 
 // What lies under the drawn picture on the target.
@@ -20,9 +22,9 @@ struct Underlay {
 // Draws the whole source onto the parallelogram whose upper-left, upper-right and lower-left
 // corners land on points[0..2] of target (straight ARGB32), source-over, bilinear on premultiplied
 // values with the source's outside transparent. Every target pixel is written once at most.
-// Mappings onto the pixel grid copy pixels exactly. Throws Exception when memory for a converted
-// copy of the source is lacking.
+// Mappings onto the pixel grid copy pixels exactly. Adds finished target rows to progress when
+// given. Throws Exception when memory for a converted copy of the source is lacking.
 void DrawAffine(QImage& target, const QImage& source, const QPointF (&points)[3],
-                const Underlay& underlay);
+                const Underlay& underlay, TWorkProgress* progress = nullptr);
 
 }  // namespace imaging

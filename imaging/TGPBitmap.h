@@ -101,8 +101,10 @@ class TGPGraphics {
   void FillRectangle(std::uint32_t argb, const QRectF& rect);
   // The whole source mapped onto the parallelogram whose upper-left, upper-right and lower-left
   // corners land on points[0], points[1] and points[2]: bilinear on premultiplied values, the
-  // source's outside transparent. Mappings that land on the pixel grid copy pixels exactly.
-  void DrawImagePoints(const TGPBitmap& source, const QPointF (&points)[3]);
+  // source's outside transparent. Mappings that land on the pixel grid copy pixels exactly. Adds
+  // finished rows to progress when given.
+  void DrawImagePoints(const TGPBitmap& source, const QPointF (&points)[3],
+                       TWorkProgress* progress = nullptr);
 
  private:
   struct Pending;

@@ -75,9 +75,10 @@ void TGPGraphics::FillRectangle(std::uint32_t argb, const QRectF& rect) {
   Fill(image, area, argb);
 }
 
-void TGPGraphics::DrawImagePoints(const TGPBitmap& source, const QPointF (&points)[3]) {
+void TGPGraphics::DrawImagePoints(const TGPBitmap& source, const QPointF (&points)[3],
+                                  TWorkProgress* progress) {
   QImage& image = Drawable(FTarget.FImage);
-  DrawAffine(image, source.FImage, points, {FPending->uniform, FPending->inMemory});
+  DrawAffine(image, source.FImage, points, {FPending->uniform, FPending->inMemory}, progress);
   *FPending = {};
   FTarget.FBlank = false;
 }
