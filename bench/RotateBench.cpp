@@ -1,13 +1,17 @@
-// The editor's rotation of a 24-megapixel photo by −5.71° onto its 6368 × 4577 canvas, beside the
-// memory floor (first write of a fresh canvas plus one copy of the source) and pixman doing the
-// same bilinear composite on one core.
+// The editor's rotation of a 24-megapixel photo by −5.71° onto its 6368 × 4577 canvas (and the same
+// on the portable path), beside the memory floor (first write of a fresh canvas plus one copy of
+// the source), pixman doing the same bilinear composite on one core and OpenCV's warpAffine on two
+// threads, each peer writing into the same fresh canvas the program's rotation gets.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cmath>
 #include <cstring>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "BenchImages.h"
+#include "Kernels.h"
 #include "PixelMemory.h"
 #include "TGPBitmap.h"
 #include "TurnedCanvas.h"
@@ -30,6 +34,7 @@ const imaging::TTurn& Turn() {
 }
 
 void Rotation(benchmark::State& state) {
+  imaging::ForcePortableKernels(state.range(0) == 0);
   const imaging::TGPBitmap& source = Source();
   const imaging::TTurn& turn = Turn();
   const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
@@ -42,6 +47,8 @@ void Rotation(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(canvas->Image().constBits());
   }
+  imaging::ForcePortableKernels(false);
+  state.SetLabel(state.range(0) == 0 ? "portable" : "vector");
 }
 
 void MemoryFloor(benchmark::State& state) {
@@ -98,9 +105,34 @@ void Pixman(benchmark::State& state) {
   pixman_image_unref(src);
 }
 
+void OpenCv(benchmark::State& state) {
+  const QImage& source = Source().Image();
+  const imaging::TTurn& turn = Turn();
+  const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
+  cv::setNumThreads(2);
+  const cv::Mat src(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(source.constBits()),
+                    std::size_t(source.bytesPerLine()));
+  // OpenCV maps source pixel centres to target ones; the corners' mapping shifted by half a pixel.
+  const QPointF* p = turn.points;
+  const double e1x = (p[1].x() - p[0].x()) / kWidth, e1y = (p[1].y() - p[0].y()) / kWidth;
+  const double e2x = (p[2].x() - p[0].x()) / kHeight, e2y = (p[2].y() - p[0].y()) / kHeight;
+  const cv::Matx23d forward(e1x, e2x, p[0].x() + 0.5 * (e1x + e2x) - 0.5, e1y, e2y,
+                            p[0].y() + 0.5 * (e1y + e2y) - 0.5);
+  for (auto _ : state) {
+    QImage canvas =
+        imaging::PixelMemory::Allocate(canvasWidth, canvasHeight, QImage::Format_ARGB32);
+    cv::Mat dst(canvasHeight, canvasWidth, CV_8UC4, canvas.bits(),
+                std::size_t(canvas.bytesPerLine()));
+    cv::warpAffine(src, dst, forward, dst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar(255, 255, 255, 255));
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+
 }  // namespace
 
-BENCHMARK(Rotation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Rotation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(MemoryFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Pixman)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(OpenCv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Kernels.h"
 #include "ParallelRows.h"
 #include "PixelMemory.h"
 #include "Pixels.h"
@@ -272,9 +273,8 @@ using InteriorSampler = void (*)(const SourceView&, float, float, float, float, 
 InteriorSampler ChooseInteriorSampler(const SourceView& src) {
   // Gathers index with 32 bits.
   const bool indexable = double(src.stride) * src.height < 2147483647.0;
-  return indexable && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-             ? SampleInteriorAvx2
-             : SampleInteriorScalar;
+  return indexable && ActiveKernels() != KernelSet::Portable ? SampleInteriorAvx2
+                                                             : SampleInteriorScalar;
 }
 
 // A sample anywhere: pixels outside the source count as transparent.
