@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QImageWriter>
-
 #include <cmath>
 #include <cstdint>
 
@@ -33,6 +32,31 @@ const QString& PhotoJpeg24() {
     QImageWriter writer(p, "jpeg");
     writer.setQuality(90);
     writer.write(PhotoLike(6000, 4000, QImage::Format_RGB32));
+    return p;
+  }();
+  return path;
+}
+
+const QString& ScanJpeg1200() {
+  static const QString path = [] {
+    const QString p = QDir::temp().filePath("levelora-bench-a4-1200dpi.jpg");
+    QImage page(9921, 14031, QImage::Format_RGB32);
+    std::uint32_t noise = 54321;
+    for (int y = 0; y < page.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
+      // Lines of print 40 pixels high every 90 rows, broken into words.
+      const bool printRow = y % 90 < 40 && y > 1200 && y < 12800;
+      for (int x = 0; x < page.width(); ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        const int grain = int(noise >> 29) - 4;
+        const bool ink = printRow && x > 1000 && x < 8900 && (x / 37) % 7 != 0 && (x + y) % 5 != 0;
+        const int level = (ink ? 30 : 236) + grain;
+        row[x] = qRgb(level + 4, level + 2, level - 6);
+      }
+    }
+    QImageWriter writer(p, "jpeg");
+    writer.setQuality(90);
+    writer.write(page);
     return p;
   }();
   return path;

@@ -12,4 +12,8 @@ QImage PhotoLike(int width, int height, QImage::Format format = QImage::Format_A
 // A 24-megapixel photo-like JPEG (quality 90) in the temporary folder, written on first use.
 const QString& PhotoJpeg24();
 
+// A 1200-dpi A4 scan of a printed page (9921 × 14031, 139 megapixels: paper grain and lines of
+// dark print) as a JPEG (quality 90) in the temporary folder, written on first use.
+const QString& ScanJpeg1200();
+
 }  // namespace bench

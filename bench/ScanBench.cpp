@@ -1,0 +1,102 @@
+// A picture through the editor as the user takes it: open to the first painted view, a turn by
+// 1.5°, undo, save as PNG and as JPEG. Once for a 24-megapixel photo and once for a 1200-dpi A4
+// scan (139 megapixels), each step run once, with its time and the most memory the process held
+// above what it held before the step. The program keeps at most the picture, its new canvas and
+// the undo snapshot (the old picture itself) at once: picture_MB and canvas_MB show those sizes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <fstream>
+#include <string>
+
+#include "BenchImages.h"
+#include "TGPBitmap.h"
+#include "untEdit.h"
+
+namespace {
+
+struct BenchHost : TEditorHost {
+  uint32_t BackColor() const override { return 0xFFFFFFFF; }
+  uint32_t BandColor() const override { return 0x0000FFFF; }
+  int32_t IncNewImage() override { return ++Count; }
+  void UndoChanged() override {}
+  QIcon RotateImage(int) const override { return QIcon(); }
+  int32_t Count = 0;
+};
+
+// Kilobytes of one line of /proc/self/status.
+double StatusKb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1));
+  return 0;
+}
+
+// Time and peak memory of one step, as counters named after it.
+template <typename Step>
+void Measure(benchmark::State& state, const std::string& name, Step step) {
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const double before = StatusKb("VmRSS");
+  QElapsedTimer clock;
+  clock.start();
+  step();
+  state.counters[name + "_s"] = double(clock.nsecsElapsed()) * 1e-9;
+  state.counters[name + "_peak_MB"] = (StatusKb("VmHWM") - before) / 1024;
+}
+
+void Render(TfrmEdit* Editor) {
+  QImage target(Editor->pnlFrame()->size(), QImage::Format_ARGB32_Premultiplied);
+  Editor->pnlFrame()->render(&target);
+}
+
+void Steps(benchmark::State& state) {
+  const QString& path = state.range(0) == 24 ? bench::PhotoJpeg24() : bench::ScanJpeg1200();
+  QMdiArea area;
+  area.resize(1000, 800);
+  area.show();
+  BenchHost host;
+  const QString png = QDir::temp().filePath("levelora-bench-steps.png");
+  const QString jpeg = QDir::temp().filePath("levelora-bench-steps.jpg");
+  for (auto _ : state) {
+    TfrmEdit* editor = nullptr;
+    Measure(state, "open", [&] {
+      editor = new TfrmEdit(&area, host);
+      editor->SetFileName(path);
+      Render(editor);
+    });
+    if (!editor->Bitmap()) {
+      state.SkipWithError("the picture did not open");
+      break;
+    }
+    const QSize size(editor->Bitmap()->Width(), editor->Bitmap()->Height());
+    Measure(state, "rotate", [&] { editor->Rotate(1.5); });
+    const QSize canvas(editor->Bitmap()->Width(), editor->Bitmap()->Height());
+    Measure(state, "undo", [&] { editor->Undo(); });
+    Measure(state, "png",
+            [&] { editor->Bitmap()->Save(png, QString::fromUtf16(imaging::kEncoderPng)); });
+    Measure(state, "jpeg",
+            [&] { editor->Bitmap()->Save(jpeg, QString::fromUtf16(imaging::kEncoderJpeg)); });
+    state.counters["picture_MB"] = double(size.width()) * size.height() * 4 / (1 << 20);
+    state.counters["canvas_MB"] = double(canvas.width()) * canvas.height() * 4 / (1 << 20);
+    delete editor;
+  }
+  QFile::remove(png);
+  QFile::remove(jpeg);
+}
+
+}  // namespace
+
+BENCHMARK(Steps)->Arg(24)->Arg(139)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
