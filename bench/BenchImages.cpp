@@ -1,5 +1,7 @@
 #include "BenchImages.h"
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QImageWriter>
 #include <cmath>
@@ -60,6 +62,23 @@ const QString& ScanJpeg1200() {
     return p;
   }();
   return path;
+}
+
+namespace {
+
+double ProcessSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
+ProcessCpu::ProcessCpu(benchmark::State& state) : FState(state), FStart(ProcessSeconds()) {}
+
+ProcessCpu::~ProcessCpu() {
+  FState.counters["cpu_s"] = (ProcessSeconds() - FStart) / double(FState.iterations());
 }
 
 }  // namespace bench

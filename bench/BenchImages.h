@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QImage>
 #include <QString>
 
@@ -15,5 +17,17 @@ const QString& PhotoJpeg24();
 // A 1200-dpi A4 scan of a printed page (9921 × 14031, 139 megapixels: paper grain and lines of
 // dark print) as a JPEG (quality 90) in the temporary folder, written on first use.
 const QString& ScanJpeg1200();
+
+// Sets the counter cpu_s, when it goes, to the processor seconds of all the process's threads per
+// iteration: on a busy machine the fairer measure of work done, beside the time the user waits.
+class ProcessCpu {
+ public:
+  explicit ProcessCpu(benchmark::State& state);
+  ~ProcessCpu();
+
+ private:
+  benchmark::State& FState;
+  double FStart;
+};
 
 }  // namespace bench

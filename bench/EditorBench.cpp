@@ -54,7 +54,8 @@ void DragRepaint(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     ++step;
-    editor->pbxEditMouseMove(20 + step % (view.width() - 40), 20 + (step * 7) % (view.height() - 40));
+    editor->pbxEditMouseMove(20 + step % (view.width() - 40),
+                             20 + (step * 7) % (view.height() - 40));
     Render(editor, screen);
     benchmark::DoNotOptimize(screen.constBits());
   }

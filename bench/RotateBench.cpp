@@ -38,6 +38,7 @@ void Rotation(benchmark::State& state) {
   const imaging::TGPBitmap& source = Source();
   const imaging::TTurn& turn = Turn();
   const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
+  const bench::ProcessCpu cpu(state);
   for (auto _ : state) {
     auto canvas = imaging::TGPBitmap::FromScan0(canvasWidth, canvasHeight);
     {
@@ -54,6 +55,7 @@ void Rotation(benchmark::State& state) {
 void MemoryFloor(benchmark::State& state) {
   const QImage& source = Source().Image();
   const int canvasWidth = Turn().canvas.width(), canvasHeight = Turn().canvas.height();
+  const bench::ProcessCpu cpu(state);
   for (auto _ : state) {
     QImage canvas =
         imaging::PixelMemory::Allocate(canvasWidth, canvasHeight, QImage::Format_ARGB32);
@@ -89,6 +91,7 @@ void Pixman(benchmark::State& state) {
   const pixman_color_t white = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   const pixman_rectangle16_t whole = {0, 0, static_cast<uint16_t>(canvasWidth),
                                       static_cast<uint16_t>(canvasHeight)};
+  const bench::ProcessCpu cpu(state);
   for (auto _ : state) {
     // The same fresh, huge-page canvas the program's own rotation gets.
     QImage canvas =
@@ -118,6 +121,7 @@ void OpenCv(benchmark::State& state) {
   const double e2x = (p[2].x() - p[0].x()) / kHeight, e2y = (p[2].y() - p[0].y()) / kHeight;
   const cv::Matx23d forward(e1x, e2x, p[0].x() + 0.5 * (e1x + e2x) - 0.5, e1y, e2y,
                             p[0].y() + 0.5 * (e1y + e2y) - 0.5);
+  const bench::ProcessCpu cpu(state);
   for (auto _ : state) {
     QImage canvas =
         imaging::PixelMemory::Allocate(canvasWidth, canvasHeight, QImage::Format_ARGB32);

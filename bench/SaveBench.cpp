@@ -2,7 +2,6 @@
 // with zlib at its default level) on the same picture in the same run; each reports the size of
 // the file it wrote.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,30 +21,18 @@ QString Target(const char* name) {
   return QDir::temp().filePath(QString("levelora-bench-") + name);
 }
 
-// Processor seconds of every thread of the process: on a busy machine the fairer comparison of
-// work done, beside the wall-clock time the user waits.
-double ProcessSeconds() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 // Reports the file's size and the processor time per write of all threads.
 class Measured {
  public:
   Measured(benchmark::State& state, QString path)
-      : FState(state), FPath(std::move(path)), FStart(ProcessSeconds()) {}
-  ~Measured() {
-    FState.counters["bytes"] = double(QFileInfo(FPath).size());
-    FState.counters["cpu_s"] = (ProcessSeconds() - FStart) / double(FState.iterations());
-  }
+      : FState(state), FPath(std::move(path)), FCpu(state) {}
+  ~Measured() { FState.counters["bytes"] = double(QFileInfo(FPath).size()); }
   const QString& Path() const { return FPath; }
 
  private:
   benchmark::State& FState;
   QString FPath;
-  double FStart;
+  bench::ProcessCpu FCpu;
 };
 
 void OurPng(benchmark::State& state) {

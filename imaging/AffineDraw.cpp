@@ -267,14 +267,125 @@ LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, f
     SampleInteriorScalar(src, s + float(i) * ds, t + float(i) * dt, ds, dt, n - i, out + i);
 }
 
+#define LEVELORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma")))
+// GCC 12's AVX-512 headers start some intrinsics from an undefined vector and warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+LEVELORA_AVX512 inline __m512i Paired512(__m512i w) {
+  return _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
+}
+
+LEVELORA_AVX512 inline __m512i Weights512(__m512 f, __m512i whole) {
+  const __m512i w = _mm512_cvtps_epi32(
+      _mm512_mul_ps(_mm512_sub_ps(f, _mm512_cvtepi32_ps(whole)), _mm512_set1_ps(256.0f)));
+  return _mm512_min_epi32(_mm512_max_epi32(w, _mm512_setzero_si512()), _mm512_set1_epi32(256));
+}
+
+LEVELORA_AVX512 inline __m512i Blend512(__m512i a, __m512i b, __m512i c, __m512i d, __m512i w00,
+                                        __m512i w01, __m512i w10, __m512i w11) {
+  const __m512i sum =
+      _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, w00), _mm512_mullo_epi16(b, w01)),
+                       _mm512_add_epi16(_mm512_mullo_epi16(c, w10), _mm512_mullo_epi16(d, w11)));
+  return _mm512_add_epi16(sum, _mm512_set1_epi32(0x00800080));
+}
+
+LEVELORA_AVX512 inline int Lane(__m512i v, int lane) {
+  alignas(64) int lanes[16];
+  _mm512_store_si512(lanes, v);
+  return lanes[lane];
+}
+
+// Each lane's tap from rows[offset], [offset + 1] or [offset + 2] as the lane's row lies 0, 1 or 2
+// below the window's top.
+LEVELORA_AVX512 inline __m512i Picked(const __m512i* rows, int offset, __mmask16 second,
+                                      __mmask16 third, __m512i alphaOr) {
+  const __m512i p = _mm512_mask_blend_epi32(second, rows[offset], rows[offset + 1]);
+  return _mm512_or_si512(_mm512_mask_blend_epi32(third, p, rows[offset + 2]), alphaOr);
+}
+
+// Sixteen samples at a time, as Bilinear computes them. A turn by a modest angle reads sixteen
+// neighbouring samples from a window of at most 32 columns and four rows: those rows are loaded
+// whole and each tap is picked from them by lane, in place of a load per tap. Where the samples
+// spread wider (steep angles, scaling down) the AVX2 sampler takes the group.
+LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float t, float ds,
+                                          float dt, int n, std::uint32_t* out) {
+  const __m512 lane = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512 vds = _mm512_set1_ps(ds), vdt = _mm512_set1_ps(dt);
+  const __m512 vs = _mm512_set1_ps(s), vt = _mm512_set1_ps(t);
+  const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi32(256);
+  const __m512i maxS = _mm512_set1_epi32(src.width - 2), maxT = _mm512_set1_epi32(src.height - 2);
+  const __m512i low = _mm512_set1_epi32(0x00FF00FF), one = _mm512_set1_epi32(1);
+  const __m512i alphaOr = _mm512_set1_epi32(int(src.alphaOr));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512 x = _mm512_add_ps(_mm512_set1_ps(float(i)), lane);
+    const __m512 fs = _mm512_fmadd_ps(x, vds, vs), ft = _mm512_fmadd_ps(x, vdt, vt);
+    const __m512i is = _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(fs), zero), maxS);
+    const __m512i it = _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(ft), zero), maxT);
+    // The coordinates run linearly along the lanes: the ends hold their extremes.
+    const int s0 = Lane(is, 0), s15 = Lane(is, 15), t0 = Lane(it, 0), t15 = Lane(it, 15);
+    const int left = std::min(s0, s15), top = std::min(t0, t15);
+    if (std::abs(s15 - s0) > 30 || std::abs(t15 - t0) > 2 || left + 32 > src.width ||
+        top + 3 >= src.height) {
+      SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, 16, out + i);
+      continue;
+    }
+    const std::uint32_t* window = src.bits + qsizetype(top) * src.stride + left;
+    const __m512i k = _mm512_sub_epi32(is, _mm512_set1_epi32(left)), k1 = _mm512_add_epi32(k, one);
+    __m512i lefts[4], rights[4];
+    for (int r = 0; r < 4; ++r) {
+      const std::uint32_t* row = window + qsizetype(r) * src.stride;
+      const __m512i a = _mm512_loadu_si512(row), b = _mm512_loadu_si512(row + 16);
+      lefts[r] = _mm512_permutex2var_epi32(a, k, b);
+      rights[r] = _mm512_permutex2var_epi32(a, k1, b);
+    }
+    const __m512i d = _mm512_sub_epi32(it, _mm512_set1_epi32(top));
+    const __mmask16 second = _mm512_cmpeq_epi32_mask(d, one);
+    const __mmask16 third = _mm512_cmpeq_epi32_mask(d, _mm512_set1_epi32(2));
+    const __m512i tl = Picked(lefts, 0, second, third, alphaOr),
+                  tr = Picked(rights, 0, second, third, alphaOr),
+                  bl = Picked(lefts, 1, second, third, alphaOr),
+                  br = Picked(rights, 1, second, third, alphaOr);
+    const __m512i wx = Weights512(fs, is), wy = Weights512(ft, it);
+    const __m512i w11 =
+        _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(wx, wy), _mm512_set1_epi32(128)), 8);
+    const __m512i w01 = Paired512(_mm512_sub_epi32(wx, w11)),
+                  w10 = Paired512(_mm512_sub_epi32(wy, w11));
+    const __m512i w00 =
+        Paired512(_mm512_add_epi32(_mm512_sub_epi32(_mm512_sub_epi32(full, wx), wy), w11));
+    const __m512i w11p = Paired512(w11);
+    const __m512i rb = _mm512_srli_epi16(
+        Blend512(_mm512_and_si512(tl, low), _mm512_and_si512(tr, low), _mm512_and_si512(bl, low),
+                 _mm512_and_si512(br, low), w00, w01, w10, w11p),
+        8);
+    const __m512i ag = _mm512_andnot_si512(
+        low, Blend512(_mm512_and_si512(_mm512_srli_epi32(tl, 8), low),
+                      _mm512_and_si512(_mm512_srli_epi32(tr, 8), low),
+                      _mm512_and_si512(_mm512_srli_epi32(bl, 8), low),
+                      _mm512_and_si512(_mm512_srli_epi32(br, 8), low), w00, w01, w10, w11p));
+    _mm512_storeu_si512(out + i, _mm512_or_si512(rb, ag));
+  }
+  if (i < n) SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, n - i, out + i);
+}
+
+#pragma GCC diagnostic pop
+
 using InteriorSampler = void (*)(const SourceView&, float, float, float, float, int,
                                  std::uint32_t*);
 
 InteriorSampler ChooseInteriorSampler(const SourceView& src) {
   // Gathers index with 32 bits.
   const bool indexable = double(src.stride) * src.height < 2147483647.0;
-  return indexable && ActiveKernels() != KernelSet::Portable ? SampleInteriorAvx2
-                                                             : SampleInteriorScalar;
+  if (!indexable) return SampleInteriorScalar;
+  switch (ActiveKernels()) {
+    case KernelSet::Avx512:
+      return SampleInteriorAvx512;
+    case KernelSet::Avx2:
+      return SampleInteriorAvx2;
+    default:
+      return SampleInteriorScalar;
+  }
 }
 
 // A sample anywhere: pixels outside the source count as transparent.

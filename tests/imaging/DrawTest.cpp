@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Kernels.h"
 #include "TGPBitmap.h"
 #include "TestImages.h"
 #include "TurnedCanvas.h"
@@ -120,7 +121,8 @@ TEST(DrawImagePoints, AConstantImageStaysConstantInside) {
 }
 
 TEST(DrawImagePoints, MatchesADoublePrecisionBilinearReference) {
-  // Within 2 of 255 in every premultiplied channel, everywhere, edges included.
+  // Within 2 of 255 in every premultiplied channel, everywhere, edges included, on the vector
+  // path the processor takes and on the portable one.
   const QImage opaque = test::PhotoLike(101, 67);
   QImage partly = opaque;
   for (int y = 0; y < partly.height(); ++y)
@@ -134,25 +136,28 @@ TEST(DrawImagePoints, MatchesADoublePrecisionBilinearReference) {
                  {"partly transparent", partly},
                  {"RGB32", opaque.convertToFormat(QImage::Format_RGB32)},
                  {"RGB888", opaque.convertToFormat(QImage::Format_RGB888)}};
-  for (const auto& s : sources) {
-    const TGPBitmap source(s.image);
-    const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
-    for (double angle : {-5.710593137499643, 23.5, 200.0})
-      for (std::uint32_t background : {0x00FFFFFFu, 0xFFFFFFFFu, 0x800000FFu}) {
-        const TTurn turn = TurnedCanvas(QSize(101, 67), angle);
-        auto target = DrawOnCanvas(source, turn.canvas, turn.points, background);
-        int worst = 0;
-        for (int y = 0; y < turn.canvas.height(); ++y)
-          for (int x = 0; x < turn.canvas.width(); ++x) {
-            const std::uint32_t reference =
-                test::ReferencePremultiplied(straight, turn.points, x, y, background);
-            worst = std::max(
-                worst, test::ChannelDistance(qPremultiply(target->Image().pixel(x, y)), reference));
-          }
-        EXPECT_LE(worst, 2) << s.name << ", " << angle << "°, background " << std::hex
-                            << background;
-      }
-  }
+  for (bool portable : {false, true})
+    for (const auto& s : sources) {
+      ForcePortableKernels(portable);
+      const TGPBitmap source(s.image);
+      const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
+      for (double angle : {-5.710593137499643, 1.5, 23.5, 200.0})
+        for (std::uint32_t background : {0x00FFFFFFu, 0xFFFFFFFFu, 0x800000FFu}) {
+          const TTurn turn = TurnedCanvas(QSize(101, 67), angle);
+          auto target = DrawOnCanvas(source, turn.canvas, turn.points, background);
+          int worst = 0;
+          for (int y = 0; y < turn.canvas.height(); ++y)
+            for (int x = 0; x < turn.canvas.width(); ++x) {
+              const std::uint32_t reference =
+                  test::ReferencePremultiplied(straight, turn.points, x, y, background);
+              worst = std::max(worst, test::ChannelDistance(
+                                          qPremultiply(target->Image().pixel(x, y)), reference));
+            }
+          EXPECT_LE(worst, 2) << (portable ? "portable, " : "vector, ") << s.name << ", " << angle
+                              << "°, background " << std::hex << background;
+        }
+    }
+  ForcePortableKernels(false);
 }
 
 TEST(DrawImagePoints, AnOpaquePictureHasNoDarkFringe) {
