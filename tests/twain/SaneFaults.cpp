@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -15,6 +17,10 @@ struct TFault {
 };
 
 TFault Armed;
+
+std::mutex CancelLock;
+std::condition_variable CancelReleased;
+bool CancelsHeld = false;
 
 // libsane's own functions, from the copy the manager library loaded. The test program does not
 // link libsane itself: that would keep it loaded between sessions, and SANE reads
@@ -34,6 +40,22 @@ using TGetDescriptor = const SANE_Option_Descriptor* (*)(SANE_Handle, SANE_Int);
 
 void FailNextOptionCall(const char* Name, SANE_Action Action, SANE_Status Status) {
   Armed = {Name, Action, Status};
+}
+
+void HoldCancels(bool Held) {
+  {
+    const std::lock_guard lock(CancelLock);
+    CancelsHeld = Held;
+  }
+  CancelReleased.notify_all();
+}
+
+extern "C" __attribute__((visibility("default"))) void sane_cancel(SANE_Handle Handle) {
+  {
+    std::unique_lock lock(CancelLock);
+    CancelReleased.wait(lock, [] { return !CancelsHeld; });
+  }
+  Real<void (*)(SANE_Handle)>("sane_cancel")(Handle);
 }
 
 extern "C" __attribute__((visibility("default"))) SANE_Status sane_control_option(

@@ -8,3 +8,6 @@
 // sane_control_option, which the manager library binds to ahead of libsane's; every other call
 // goes through to libsane.
 void FailNextOptionCall(const char* Name, SANE_Action Action, SANE_Status Status);
+
+// While held, sane_cancel does not return, as with a backend whose reader thread never ends.
+void HoldCancels(bool Held);

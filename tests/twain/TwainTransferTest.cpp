@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
+#include <unistd.h>
 
 #include "ErrorGuard.h"
 #include "Exception.h"
@@ -293,4 +295,47 @@ TEST(TwainTransfer, TheDialogOffersTheDevicesModesAndResolutionSteps) {
   EXPECT_EQ(maximum, 600);
   EXPECT_EQ(step, 25);
   EXPECT_EQ(bitmap.dotsPerMeterX(), qRound(100 / 0.0254));
+}
+
+// A backend whose sane_cancel does not come back (its reader thread can never end): the frame
+// still arrives, the next scan is refused within seconds instead of waiting for ever, and once
+// the device has ended the scan it works again.
+TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  QImage bitmap;
+  HoldCancels(true);
+  ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+  EXPECT_EQ(bitmap.size(), QSize(157, 196));
+  EXPECT_EQ(TransferError(twain, bitmap),
+            QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+  ExpectSourceDisabledAndOpen(twain);
+  HoldCancels(false);
+  ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+}
+
+// Closing the session while such a device still holds its scan: the session ends within seconds
+// instead of waiting for ever, and SANE is left alone for the rest of the run. Its own process,
+// since that run cannot scan again.
+TEST(TwainTransferDeathTest, ClosingWhileADeviceNeverEndsItsScanDoesNotHang) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TSaneTestBackend backend;
+        QImage bitmap;
+        {
+          TTwain twain;
+          HoldCancels(true);
+          if (!twain.TransferImage(bitmap, false, nullptr)) _exit(2);
+        }
+        TTwain later;
+        const QString error = TransferError(later, bitmap);
+        // The worker left behind ends in the library, which stayed loaded for it.
+        HoldCancels(false);
+        QThread::msleep(200);
+        _exit(error == QStringLiteral("TWAIN: The device went offline prior to or during this operation")
+                  ? 0
+                  : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,7 @@
 #include "SaneSource.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr const char* ModeOption = "mode";
 constexpr const char* ResolutionOption = "resolution";
+
+// How long the next use of the device waits for it to end the last scan. A device that takes
+// longer is reported offline (and asked again next time) rather than waited for.
+constexpr auto EndOfScanLimit = std::chrono::seconds(5);
 
 // Statuses after which the handle is not to be trusted: the device stopped answering, or the
 // backend answered with no status SANE knows.
@@ -55,7 +60,19 @@ TSaneSource::TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Ident
 
 TSaneSource::~TSaneSource() {
   delete FDialog;
+  if (FLastScan && !FLastScan->WaitForEnd(EndOfScanLimit)) {
+    // The device never ended its last scan: the handle stays with the worker, never closed.
+    FLastScan.release()->Abandon();
+    return;
+  }
+  FLastScan.reset();
   CloseDevice();
+}
+
+void TSaneSource::AwaitEndOfLastScan() {
+  if (!FLastScan) return;
+  Require(FLastScan->WaitForEnd(EndOfScanLimit), TWCC_CHECKDEVICEONLINE);
+  FLastScan.reset();
 }
 
 void TSaneSource::OpenDevice() {
@@ -145,6 +162,7 @@ TW_UINT16 TSaneSource::Dispatch(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_M
 
 TW_UINT16 TSaneSource::Enable(const TW_USERINTERFACE& UserInterface) {
   Require(FState == TState::Open);
+  AwaitEndOfLastScan();
   OpenAfreshWhenNeeded();
   auto* parent = static_cast<QWidget*>(UserInterface.hParent);
   if (UserInterface.ShowUI)
@@ -230,15 +248,17 @@ TW_UINT16 TSaneSource::ProcessEvent(TW_EVENT& Event) {
 
 TW_UINT16 TSaneSource::TransferNative(TW_HANDLE& Image) {
   Require(FState == TState::TransferReady);
+  AwaitEndOfLastScan();
+  // Asked before the scan: once the frame is read the worker may still be ending the scan.
+  const TSaneOptions options(Device());
+  const int32_t dpi =
+      options.Has(ResolutionOption) ? SANE_UNFIX(options.Number(ResolutionOption)) : 0;
   TScanProgress progress(FParent);
-  TScanJob job(Device(), [&progress] { progress.JobFinished(); });
-  progress.Wait(job);
+  FLastScan = std::make_unique<TScanJob>(FDevice, [&progress] { progress.FrameReady(); });
+  progress.Wait(*FLastScan);
   try {
     SANE_Parameters params;
-    const std::vector<uint8_t> data = job.TakeFrame(params);
-    TSaneOptions options(FDevice);
-    const int32_t dpi =
-        options.Has(ResolutionOption) ? SANE_UNFIX(options.Number(ResolutionOption)) : 0;
+    const std::vector<uint8_t> data = FLastScan->TakeFrame(params);
     Image = SaneFrameToDib(params, data, dpi);
     return TWRC_XFERDONE;
   } catch (const TScanCancelled&) {
@@ -257,6 +277,7 @@ TW_UINT16 TSaneSource::EndTransfer(TW_PENDINGXFERS& Pending) {
 TW_UINT16 TSaneSource::Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability) {
   Require(Capability.Cap == ICAP_XRESOLUTION || Capability.Cap == ICAP_YRESOLUTION,
           TWCC_CAPUNSUPPORTED);
+  AwaitEndOfLastScan();
   if (MSG == MSG_SET) {
     // Settings are negotiated before the source is enabled.
     Require(FState == TState::Open, TWCC_CAPSEQERROR);

@@ -6,12 +6,14 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ScanDialog.h"
 #include "twain.h"
 
 class TSaneSource;
+class TScanJob;
 
 // What a source has to tell the application: posted to the source, and recognised when the
 // application hands it back through MSG_PROCESSEVENT.
@@ -54,6 +56,7 @@ class TSaneSource : public QObject {
   TW_UINT16 Capability(TW_UINT16 MSG, TW_CAPABILITY& Capability);
   void OpenDevice();
   void CloseDevice();
+  void AwaitEndOfLastScan();
   void OpenAfreshWhenNeeded();
   void NoteFailure(SANE_Status Cause);
   void ReapplySettings();
@@ -77,6 +80,8 @@ class TSaneSource : public QObject {
   TState FState = TState::Open;
   TW_UINT16 FCondition = TWCC_SUCCESS;
   QPointer<TScanDialog> FDialog;
+  // The last scan, which the device may still be ending (sane_cancel) after its frame came.
+  std::unique_ptr<TScanJob> FLastScan;
   // The application's window given at enabling: the progress indicator stands over it.
   QPointer<QWidget> FParent;
 };

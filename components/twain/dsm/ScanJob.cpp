@@ -1,6 +1,7 @@
 #include "ScanJob.h"
 
-#include <chrono>
+#include <dlfcn.h>
+
 #include <utility>
 
 #include "SaneDib.h"
@@ -10,8 +11,11 @@ namespace {
 
 // A scan ending this soon after the device started leaves the backend's own reader thread no
 // time to get going; cancelled at once it may never end (see TScanJob). The wait costs nothing
-// the user sees: it is on the worker, and a scan that reads for longer never waits.
+// the user sees: it is on the worker, after the frame was handed over, and a scan that reads for
+// longer never waits.
 constexpr auto ReaderStartTime = std::chrono::milliseconds(100);
+
+std::atomic<bool> SomeAbandoned{false};
 
 TW_UINT16 ConditionOf(SANE_Status Status) {
   switch (Status) {
@@ -36,15 +40,15 @@ void CheckScan(SANE_Status Status) {
 
 }  // namespace
 
-TScanJob::TScanJob(SANE_Handle Device, std::function<void()> Finished)
-    : FDevice(Device), FOnFinished(std::move(Finished)), FWorker([this] { Run(); }) {}
+TScanJob::TScanJob(SANE_Handle Device, std::function<void()> FrameReady)
+    : FDevice(Device), FOnFrameReady(std::move(FrameReady)), FWorker([this] { Run(); }) {}
 
 TScanJob::~TScanJob() {
-  if (FWorker.joinable()) {
-    Cancel();
-    FWorker.join();
-  }
+  Cancel();
+  FWorker.join();
 }
+
+bool TScanJob::AnyAbandoned() { return SomeAbandoned; }
 
 void TScanJob::CheckCancel() const {
   if (FCancelRequested) throw TScanCancelled{};
@@ -58,10 +62,19 @@ void TScanJob::Run() {
   } catch (...) {
     FError = std::current_exception();
   }
+  FOnFrameReady();
+  {
+    const std::lock_guard lock(FLock);
+    FFrameReady = true;
+  }
+  FChanged.notify_all();
   if (!complete && FDeviceStarted) std::this_thread::sleep_until(*FDeviceStarted + ReaderStartTime);
   sane_cancel(FDevice);
-  FFinished = true;
-  FOnFinished();
+  {
+    const std::lock_guard lock(FLock);
+    FEnded = true;
+  }
+  FChanged.notify_all();
 }
 
 std::vector<uint8_t> TScanJob::Scan() {
@@ -93,9 +106,31 @@ std::vector<uint8_t> TScanJob::Scan() {
   }
 }
 
+bool TScanJob::FrameReady() const {
+  const std::lock_guard lock(FLock);
+  return FFrameReady;
+}
+
 std::vector<uint8_t> TScanJob::TakeFrame(SANE_Parameters& Params) {
-  FWorker.join();
+  {
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [this] { return FFrameReady; });
+  }
   if (FError) std::rethrow_exception(FError);
   Params = FParams;
   return std::move(FFrame);
+}
+
+bool TScanJob::WaitForEnd(std::chrono::milliseconds Limit) {
+  std::unique_lock lock(FLock);
+  return FChanged.wait_for(lock, Limit, [this] { return FEnded; });
+}
+
+void TScanJob::Abandon() {
+  SomeAbandoned = true;
+  // The worker runs this library's code when the device returns: it must stay loaded.
+  Dl_info library{};
+  if (dladdr(reinterpret_cast<void*>(&SomeAbandoned), &library) != 0 && library.dli_fname)
+    dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  FWorker.detach();
 }

@@ -23,7 +23,7 @@ TScanProgress::TScanProgress(QWidget* Parent)
   FUpdateTimer.setInterval(UpdateEveryMs);
 }
 
-void TScanProgress::JobFinished() { QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit); }
+void TScanProgress::FrameReady() { QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit); }
 
 void TScanProgress::Show() {
   // The cancel button must not look busy.
@@ -50,9 +50,9 @@ void TScanProgress::Wait(TScanJob& Job) {
   QObject::connect(&FUpdateTimer, &QTimer::timeout, [this, &Job] { Update(Job); });
   FShowTimer.start();
   FUpdateTimer.start();
-  if (!Job.Finished()) FLoop.exec();
+  if (!Job.FrameReady()) FLoop.exec();
   // The loop also ends when the application quits: the device stops at its next call.
-  if (!Job.Finished()) Job.Cancel();
+  if (!Job.FrameReady()) Job.Cancel();
   FShowTimer.stop();
   FUpdateTimer.stop();
 }

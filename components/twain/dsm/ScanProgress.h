@@ -20,8 +20,8 @@ class TScanProgress {
   TScanProgress& operator=(const TScanProgress&) = delete;
 
   // Safe from any thread: ends the wait.
-  void JobFinished();
-  // Runs the application's events until the job has finished. Cancel in the window, or the
+  void FrameReady();
+  // Runs the application's events until the job has its frame. Cancel in the window, or the
   // application quitting, asks the job to stop.
   void Wait(TScanJob& Job);
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "DefaultSource.h"
+#include "ScanJob.h"
 #include "SourceFailure.h"
 #include "SourceSelectDialog.h"
 #include "Utf8Str32.h"
@@ -32,6 +33,8 @@ void IgnoreBrokenConnections() {
 }
 
 void StartSane() {
+  // A device that never ended a scan keeps SANE busy for the rest of the run.
+  Require(!TScanJob::AnyAbandoned(), TWCC_CHECKDEVICEONLINE);
   SANE_Int version = 0;
   Require(sane_init(&version, nullptr) == SANE_STATUS_GOOD, TWCC_BUMMER);
 }
@@ -115,7 +118,8 @@ TW_UINT16 TSourceManager::Open(TW_IDENTITY& Origin, QWidget* Parent) {
 TW_UINT16 TSourceManager::Close() {
   Require(FSources.empty(), TWCC_SEQERROR);
   FDevices.clear();
-  sane_exit();
+  // A device that never ended a scan would keep sane_exit waiting for it.
+  if (!TScanJob::AnyAbandoned()) sane_exit();
   FOpened = false;
   return TWRC_SUCCESS;
 }
@@ -131,6 +135,7 @@ void TSourceManager::UseCurrentDevices() {
 }
 
 void TSourceManager::RestartSane() {
+  Require(!TScanJob::AnyAbandoned(), TWCC_CHECKDEVICEONLINE);
   sane_exit();
   StartSane();
 }
