@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -30,6 +31,7 @@ TScanDialog::TScanDialog(const QString& DeviceName, QWidget* Parent)
   cbxMode->setObjectName(QStringLiteral("cbxMode"));
   cbxResolution->setObjectName(QStringLiteral("cbxResolution"));
   speResolution->setObjectName(QStringLiteral("speResolution"));
+  speResolution->setAccessibleName(QStringLiteral("解像度"));
   speResolution->setSuffix(QStringLiteral(" dpi"));
   connect(speResolution, &QSpinBox::editingFinished, this, &TScanDialog::SnapResolution);
   // One of the two resolution boxes shows, as the device describes its resolutions.
@@ -40,7 +42,10 @@ TScanDialog::TScanDialog(const QString& DeviceName, QWidget* Parent)
   cbxResolution->hide();
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("モード"), cbxMode);
-  form->addRow(QStringLiteral("解像度"), resolution);
+  // A screen reader reads a list box as its current entry, labelled by its label's text.
+  auto* resolutionLabel = new QLabel(QStringLiteral("解像度"), this);
+  resolutionLabel->setBuddy(cbxResolution);
+  form->addRow(resolutionLabel, resolution);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* scan = buttons->addButton(QStringLiteral("スキャン"), QDialogButtonBox::AcceptRole);
   scan->setObjectName(QStringLiteral("btnScan"));
