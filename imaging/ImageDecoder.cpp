@@ -6,6 +6,8 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "Completeness.h"
@@ -87,6 +89,25 @@ bool OpenRegularFile(const QString& path, QFile& file) {
   return true;
 }
 
+// Qt's readers refuse to allocate beyond a process-wide limit (128 MB) that a picture within the
+// budget may pass. Where a reader allocates for itself (GIF), the limit admits the size for that
+// one read, once the size has been checked against the budget, and is put back after.
+class TAllocationLimitFor {
+ public:
+  explicit TAllocationLimitFor(QSize size) : FOld(QImageReader::allocationLimit()) {
+    const std::size_t bytes =
+        PixelMemory::BytesFor(size.width(), size.height(), QImage::Format_ARGB32);
+    const int megabytes = int(std::min<std::size_t>((bytes >> 20) + 1, INT_MAX));
+    if (FOld != 0 && megabytes > FOld) QImageReader::setAllocationLimit(megabytes);
+  }
+  ~TAllocationLimitFor() { QImageReader::setAllocationLimit(FOld); }
+  TAllocationLimitFor(const TAllocationLimitFor&) = delete;
+  TAllocationLimitFor& operator=(const TAllocationLimitFor&) = delete;
+
+ private:
+  int FOld;
+};
+
 // The first frame in the program's own pixel memory, in straight alpha; a null image when the
 // data is damaged.
 QImage Decoded(QIODevice& device, const QByteArray& format) {
@@ -99,6 +120,8 @@ QImage Decoded(QIODevice& device, const QByteArray& format) {
   std::optional<PixelMemory::TReservation> workspace;
   QImage image = DecodeTarget(reader, DecoderWorkspace(format, jpeg, reader.size()), workspace);
   const uchar* ownPixels = image.isNull() ? nullptr : image.constBits();
+  std::optional<TAllocationLimitFor> limit;
+  if (image.isNull() && reader.size().isValid()) limit.emplace(reader.size());
   TDecoderWarnings warnings;
   if (!reader.read(&image) || image.isNull() || warnings.Any()) return {};
   // Pixels are shown as stored: no colour management.

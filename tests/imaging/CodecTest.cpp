@@ -183,6 +183,17 @@ TEST_F(Codec, OpensA1200DpiA4Scan) {
   EXPECT_LT(test::ChannelDistance(read->Image().pixel(5000, 7000), qRgb(240, 236, 220)), 8);
 }
 
+TEST_F(Codec, AGifLargerThanQtsOwnAllocationLimitOpensWithinTheBudget) {
+  QImage large(6400, 6000, QImage::Format_ARGB32);
+  large.fill(qRgb(30, 60, 90));
+  const QString path = Saved(large, kFormats[2], "large");
+  large = QImage();
+  const auto read = TGPBitmap::FromFile(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Image().size(), QSize(6400, 6000));
+  EXPECT_EQ(QImageReader::allocationLimit(), 128) << "Qt's limit is as it was";
+}
+
 // A BMP header for width x height at 32 bits, followed by only a few pixels.
 QByteArray BmpClaiming(int width, int height) {
   QImage small = test::Marked(4, 4);
