@@ -22,6 +22,15 @@ std::optional<std::size_t> Number(const QByteArray& Text) {
   return Ok ? std::optional<std::size_t>(std::size_t(Value)) : std::nullopt;
 }
 
+// One "name value" line of a memory.stat file; 0 when it is not there.
+std::size_t StatValue(const QString& Path, const QByteArray& Name) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& Line : File.readAll().split('\n'))
+    if (Line.startsWith(Name + ' ')) return Number(Line.mid(Name.size() + 1)).value_or(0);
+  return 0;
+}
+
 std::optional<std::size_t> SystemAvailable() {
   const QByteArray Info = Contents(QStringLiteral("/proc/meminfo"));
   const qsizetype At = Info.indexOf("MemAvailable:");
@@ -43,19 +52,37 @@ std::optional<std::size_t> UnderAddressLimit() {
 
 }  // namespace
 
-std::optional<std::size_t> UnderControlGroup(const QString& Root, const QByteArray& SelfCgroup) {
-  // The unified hierarchy's line reads "0::/path/of/the/group".
+TControlGroupTree UnifiedTree(const QString& Root) {
+  return {Root, QByteArray(), QStringLiteral("memory.max"), QStringLiteral("memory.current"),
+          QByteArrayLiteral("inactive_file")};
+}
+
+TControlGroupTree MemoryControllerTree(const QString& Root) {
+  return {Root, QByteArrayLiteral("memory"), QStringLiteral("memory.limit_in_bytes"),
+          QStringLiteral("memory.usage_in_bytes"), QByteArrayLiteral("total_inactive_file")};
+}
+
+std::optional<std::size_t> UnderControlGroup(const TControlGroupTree& Tree,
+                                             const QByteArray& SelfCgroup) {
+  // Lines read "id:controllers:/path"; the unified hierarchy's has no controllers.
   QByteArray Group;
-  for (const QByteArray& Line : SelfCgroup.split('\n'))
-    if (Line.startsWith("0::")) Group = Line.mid(3).trimmed();
+  for (const QByteArray& Line : SelfCgroup.split('\n')) {
+    const QList<QByteArray> Fields = Line.split(':');
+    if (Fields.size() < 3) continue;
+    const bool Ours = Tree.Controller.isEmpty() ? Fields[0] == "0" && Fields[1].isEmpty()
+                                                : Fields[1].split(',').contains(Tree.Controller);
+    if (Ours) Group = Line.mid(Fields[0].size() + Fields[1].size() + 2).trimmed();
+  }
   if (Group.isEmpty()) return std::nullopt;
   std::optional<std::size_t> Room;
   // A limit on any group above this one applies as well.
+  const QString& Root = Tree.Root;
   for (QString Folder = Root + QString::fromLocal8Bit(Group);;) {
-    const auto Max = Number(Contents(Folder + QStringLiteral("/memory.max")));
-    const auto Current = Number(Contents(Folder + QStringLiteral("/memory.current")));
-    if (Max && Current) {
-      const std::size_t Left = *Current >= *Max ? 0 : *Max - *Current;
+    const auto Limit = Number(Contents(Folder + u'/' + Tree.LimitFile));
+    auto Usage = Number(Contents(Folder + u'/' + Tree.UsageFile));
+    if (Limit && Usage) {
+      *Usage -= std::min(*Usage, StatValue(Folder + QStringLiteral("/memory.stat"), Tree.ReclaimableStat));
+      const std::size_t Left = *Usage >= *Limit ? 0 : *Limit - *Usage;
       Room = std::min(Room.value_or(Left), Left);
     }
     if (Folder.size() <= Root.size() + 1) break;
@@ -65,11 +92,16 @@ std::optional<std::size_t> UnderControlGroup(const QString& Root, const QByteArr
 }
 
 std::size_t ForProcess() {
+  const QByteArray SelfCgroup = Contents(QStringLiteral("/proc/self/cgroup"));
+  // The unified hierarchy sits at the top on its own, or beside the controllers' hierarchies.
+  const QString Top = QStringLiteral("/sys/fs/cgroup");
+  const QString Unified = QFile::exists(Top + QStringLiteral("/cgroup.controllers"))
+                              ? Top
+                              : Top + QStringLiteral("/unified");
   std::size_t Room = std::numeric_limits<std::size_t>::max();
   for (const auto& Limit :
-       {SystemAvailable(), UnderAddressLimit(),
-        UnderControlGroup(QStringLiteral("/sys/fs/cgroup"),
-                          Contents(QStringLiteral("/proc/self/cgroup")))})
+       {SystemAvailable(), UnderAddressLimit(), UnderControlGroup(UnifiedTree(Unified), SelfCgroup),
+        UnderControlGroup(MemoryControllerTree(Top + QStringLiteral("/memory")), SelfCgroup)})
     if (Limit) Room = std::min(Room, *Limit);
   return Room;
 }
