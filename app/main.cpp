@@ -14,7 +14,13 @@ int main(int argc, char* argv[]) {
   // Past a file-size limit a write fails and is reported like a full disk, instead of the
   // signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  QApplication application(argc, argv);
+  // Every argument is a picture to open: Qt sees none of them, so that its own options (-style,
+  // -platform, …) cannot take a file name for their value. Qt reads its settings from the
+  // environment (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE) instead.
+  QStringList pictures;
+  for (int i = 1; i < argc; ++i) pictures << QString::fromLocal8Bit(argv[i]);
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Levelora"));
   QApplication::setApplicationVersion(QStringLiteral(LEVELORA_VERSION));
   // Ties the windows to the launcher and its icon.
@@ -29,7 +35,7 @@ int main(int argc, char* argv[]) {
   int result = 0;
   RunGuarded([&] {
     {
-      TfrmMain window(QApplication::arguments().mid(1));
+      TfrmMain window(pictures);
       window.show();
       result = QApplication::exec();
     }
