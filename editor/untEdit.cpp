@@ -178,6 +178,7 @@ TfrmEdit::TfrmEdit(QMdiArea* Area, TEditorHost& Host) : FHost(Host) {
 
   setWidget(client);
   CreateRotateMenu();
+  CloseWithCtrlF4();
 
   Area->addSubWindow(this);
   show();
@@ -208,6 +209,18 @@ void TfrmEdit::CreateRotateMenu() {
             [this, tag] { RunGuarded([&] { RotateExecute(tag); }); });
   connect(FpmitRotateCancel, &QAction::triggered, this,
           [this] { RunGuarded([&] { pmitRotateCancelClick(); }); });
+}
+
+void TfrmEdit::CloseWithCtrlF4() {
+  // The window menu's close comes with the platform's Close keys (Ctrl+W here), and every child
+  // listening for them in the same frame made them ambiguous. A child window closes with Ctrl+F4,
+  // and only the one that has the focus.
+  const QList<QKeySequence> platformClose = QKeySequence::keyBindings(QKeySequence::Close);
+  for (QAction* action : systemMenu()->actions()) {
+    if (platformClose.isEmpty() || action->shortcuts() != platformClose) continue;
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  }
 }
 
 void TfrmEdit::Activated() {

@@ -107,6 +107,7 @@ class TfrmEdit : public QMdiSubWindow {
 
  private:
   void CreateRotateMenu();
+  void CloseWithCtrlF4();
   void ShowRotateMenu();
   void RotateExecute(int Tag);
   void pmitRotateCancelClick();

@@ -194,3 +194,53 @@ TEST_F(EnablingTest, TilingFillsTheFrameInBothDirections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnablingTest, EveryShortcutIsACommandsOrCtrlF4ThatClosesTheActiveEditor) {
+  TfrmMain& main = Start({WriteImage("a.png"), WriteImage("b.png")});
+  // What the user can press, over every action of the frame and its editors' window menus.
+  QStringList shortcuts;
+  for (QAction* action : main.findChildren<QAction*>()) {
+    // The keys of the file dialogs' own actions work only in those dialogs.
+    auto* owner = qobject_cast<QWidget*>(action->parent());
+    while (qobject_cast<QMenu*>(owner)) owner = owner->parentWidget();
+    if (!owner || owner->window() != &main) continue;
+    for (const QKeySequence& key : action->shortcuts())
+      shortcuts << key.toString(QKeySequence::PortableText);
+  }
+  shortcuts.sort();
+  QStringList expected = {"Ctrl+O", "Ctrl+S", "Ctrl+U", "Ctrl+C",    "Ctrl+V", "Ctrl+X",
+                          "Ctrl+Z", "F4",     "Shift+F4", "Ctrl+R", "Ctrl+H"};
+  for (int editor = 0; editor < EditorCount(); ++editor) expected << "Ctrl+F4";
+  expected.sort();
+  EXPECT_EQ(shortcuts, expected);
+
+  auto press = [this](int Key) {
+    // The frame has the keys again after a question, as when its box closes on a desktop.
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(Key), Qt::ControlModifier);
+    Idle();
+  };
+  TfrmEdit* b = Active();
+  ASSERT_EQ(b->windowTitle(), "b.png");
+  press(Qt::Key_W);
+  EXPECT_EQ(EditorCount(), 2) << "Ctrl+W closes nothing";
+  press(Qt::Key_Tab);
+  EXPECT_EQ(Active()->windowTitle(), "a.png") << "Ctrl+Tab goes to the other editor";
+  press(Qt::Key_Tab);
+  ASSERT_EQ(Active(), b);
+
+  b->SetModified(true);
+  Answer("キャンセル");
+  press(Qt::Key_F4);
+  EXPECT_EQ(Questions, QStringList{"b.pngは変更されています。保存しますか？"});
+  EXPECT_EQ(EditorCount(), 2);
+  Answer("いいえ(&N)");
+  press(Qt::Key_F4);
+  EXPECT_EQ(EditorCount(), 1);
+  EXPECT_EQ(Active()->windowTitle(), "a.png");
+}
+
+}  // namespace
