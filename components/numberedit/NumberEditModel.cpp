@@ -45,6 +45,10 @@ long double TNumberEditModel::TextToValue(const QString& text) const {
   return FText.TextToValue(text, FNumberType, FValidMinus);
 }
 
+long double TNumberEditModel::ValueOfText(const QString& text, bool Shown) const {
+  return Shown ? FText.ShownTextToValue(text, FNumberType, FValidMinus) : TextToValue(text);
+}
+
 // ---- property writers ----
 
 void TNumberEditModel::SetAlignment(TAlignment value) {
@@ -105,8 +109,10 @@ void TNumberEditModel::SetMin(long double value) {
 
 void TNumberEditModel::SetNumberType(TNumberType value) {
   if (value == FNumberType) return;
-  const QString text =
-      value == TNumberType::ntDecimal ? FText.GeneralText(FValue) : HexText(IntValue());
+  // The switch to hexadecimal shows the 32-bit two's complement whatever ValidMinus says.
+  const QString text = value == TNumberType::ntDecimal
+                           ? FText.GeneralText(FValue)
+                           : TNumberText::HexDigits(uint32_t(IntValue()), FFigure);
   FNumberType = value;
   SetText(text);
 }
@@ -179,7 +185,7 @@ long double TNumberEditModel::Clamped(long double value) const {
 QString TNumberEditModel::FormattedText() {
   if (ClampApplies()) FValue = Clamped(FValue);
   const QString s = FNumberType == TNumberType::ntHex ? HexDisplayText() : DecimalDisplayText();
-  FValue = TextToValue(s);
+  FValue = FText.ShownTextToValue(s, FNumberType, FValidMinus);
   return FValue == 0 && !FZeroVisible ? QString() : s;
 }
 
@@ -220,7 +226,8 @@ void TNumberEditModel::Change() {
     FValue = 0;
     return;
   }
-  long double value = TextToValue(text);
+  const bool shown = text == FShownText;
+  long double value = ValueOfText(text, shown);
   if (FNumberType == TNumberType::ntDecimal) {
     if (FComma) {
       // Regroup as the user types; the caret follows a separator that appeared or vanished.
@@ -235,7 +242,7 @@ void TNumberEditModel::Change() {
       }
       text = grouped;
     }
-    value = TextToValue(FText.RoundText(text, FFigure, FRoundMode));
+    value = ValueOfText(FText.RoundText(text, FFigure, FRoundMode), shown);
   }
   FValue = value;
   if (FLimit) FValue = Clamped(FValue);
@@ -384,7 +391,7 @@ void TNumberEditModel::FocusEnter() {
 
 void TNumberEditModel::FocusExit() {
   TChangeSaveScope silent(*this);
-  FValue = TextToValue(Text());
+  FValue = ValueOfText(Text(), Text() == FShownText);
   SetText(FormattedText());
   SetModified(FKeyin);
   if (FOnExit) FOnExit(*this);

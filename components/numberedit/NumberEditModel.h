@@ -142,7 +142,13 @@ class TNumberEditModel : public TEditWidget {
   void EditSign(QChar key);
   long double Clamped(long double value) const;
   bool ClampApplies() const { return FLimit && (FValue != 0 || !FZeroEnabled); }
-  void Reformat() { SetText(FormattedText()); }
+  void Reformat() {
+    FShownText = FormattedText();
+    SetText(FShownText);
+  }
+  // The value of a text in the box: a typed one read strictly, one the control wrote for its
+  // value (Shown) as that value, though its integer may lie beyond 64 bits.
+  long double ValueOfText(const QString& text, bool Shown) const;
   QString HexDisplayText();
   QString DecimalDisplayText() const;
   QString HexText(int64_t value) const;
@@ -174,4 +180,5 @@ class TNumberEditModel : public TEditWidget {
   TNotifyEvent FOnExit;
   TKeyPressEvent FOnKeyPress;
   TNumberText FText;
+  QString FShownText;
 };

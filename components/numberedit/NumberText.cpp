@@ -155,12 +155,24 @@ long double TNumberText::DecimalTextToValue(const QString& text) const {
   if (s.isEmpty() || s == u"-" || s == u"+") return 0;
   if (!s.contains(DS())) {
     if (const auto whole = ReadInt64(s)) return *whole;
-    // Integers beyond the 64-bit range still read, as floating values.
-    if (const auto value = ReadFloat(s, DS())) return *value;
+    // A typed integer is a 64-bit one: beyond that range it is no number, never a floating
+    // value. The exponent form is what GeneralText writes.
+    const bool exponent = s.contains(u'E') || s.contains(u'e');
+    if (const auto value = exponent ? ReadFloat(s, DS()) : std::nullopt) return *value;
     throw InvalidInteger(text);
   }
   if (const auto value = ReadFloat(s, DS())) return *value;
   throw InvalidFloat(text);
+}
+
+long double TNumberText::ShownTextToValue(const QString& text, TNumberType type,
+                                          bool validMinus) const {
+  if (type == TNumberType::ntDecimal) {
+    const QString s = WithoutSeparators(text);
+    if (!s.contains(DS()) && ReadInt64(s) == std::nullopt)
+      if (const auto value = ReadFloat(s, DS())) return *value;
+  }
+  return TextToValue(text, type, validMinus);
 }
 
 QString TNumberText::ExpandFloatText(long double value) const {

@@ -26,6 +26,10 @@ class TNumberText {
   QChar TS() const { return FLocale.ThousandSeparator; }
 
   long double TextToValue(const QString& text, TNumberType type, bool validMinus) const;
+  // The value of a text the control wrote itself for a value: its decimal integers may lie
+  // beyond the 64-bit range (a value of 1E20 shows all its digits) and still read, as floating
+  // values.
+  long double ShownTextToValue(const QString& text, TNumberType type, bool validMinus) const;
   // Shortest text at 15 significant digits, never in exponent form.
   QString ExpandFloatText(long double value) const;
   // Shortest text at 15 significant digits; exponent form from 1E15 up and below 0.0001.

@@ -135,10 +135,25 @@ TEST_F(NumberEditWidgetTest, FocusEnterSelectsAllOrPlacesTheCaretAtTheEnd) {
   EXPECT_EQ(edit.cursorPosition(), 3);
 }
 
-TEST_F(NumberEditWidgetTest, NinthHexDigitShowsTheConversionErrorAndKeepsTheValue) {
-  edit.SetNumberType(TNumberType::ntHex);
+// Typing the last key of a text that does not convert shows the error box and keeps the value
+// of the text before it.
+struct TTypedErrorCase {
+  const char* Name;
+  TNumberType Type;
+  const char* Typed;
+  char LastKey;
+  const char* Message;
+  long double KeptValue;
+};
+
+class TypedErrorTest : public NumberEditWidgetTest,
+                       public ::testing::WithParamInterface<TTypedErrorCase> {};
+
+TEST_P(TypedErrorTest, ShowsTheConversionErrorAndKeepsTheValue) {
+  const TTypedErrorCase& c = GetParam();
+  edit.SetNumberType(c.Type);
   w.Enter();
-  QTest::keyClicks(&edit, "12345678");
+  QTest::keyClicks(&edit, c.Typed);
   QString shown;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -148,10 +163,33 @@ TEST_F(NumberEditWidgetTest, NinthHexDigitShowsTheConversionErrorAndKeepsTheValu
     }
   });
   closer.start(10);
-  QTest::keyClick(&edit, '9');
-  QTRY_VERIFY(!shown.isEmpty());
-  EXPECT_EQ(shown, QStringLiteral("Levelora|'123456789' は有効な整数値ではありません."));
-  EXPECT_EQ(edit.Value(), 0x12345678);
+  QTest::keyClick(&edit, c.LastKey);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 2000)) << "no error box";
+  EXPECT_EQ(shown, QStringLiteral("Levelora|") + QString::fromUtf8(c.Message));
+  EXPECT_EQ(edit.Value(), c.KeptValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedErrorTest,
+    ::testing::Values(
+        TTypedErrorCase{"NinthHexDigit", TNumberType::ntHex, "12345678", '9',
+                        "'123456789' は有効な整数値ではありません.", 0x12345678},
+        // One digit past the 64-bit range is no integer, not a floating value.
+        TTypedErrorCase{"IntegerBeyond64Bits", TNumberType::ntDecimal, "922337203685477580", '8',
+                        "'9223372036854775808' は有効な整数値ではありません.",
+                        922337203685477580.0L}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(NumberEditWidgetTest, SwitchingToHexShowsThe32BitTwosComplementWhateverValidMinusSays) {
+  for (bool validMinus : {false, true}) {
+    edit.SetNumberType(TNumberType::ntDecimal);
+    edit.SetValidMinus(validMinus);
+    w.Enter();
+    edit.selectAll();
+    QTest::keyClicks(&edit, "-255");
+    edit.SetNumberType(TNumberType::ntHex);
+    EXPECT_EQ(edit.text(), "FFFFFF01") << validMinus;
+  }
 }
 
 TEST_F(NumberEditWidgetTest, AlignmentFollowsTheProperty) {

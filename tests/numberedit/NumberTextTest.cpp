@@ -36,15 +36,15 @@ TEST_P(NumberTextTest, DecimalTextToValue) {
       {"1E20", 1e20L},
       {"1.5E-5", 1.5e-5L},
       {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
-      // beyond the 64-bit range an integer still reads, as a floating value
-      {"123456789012345678901", 123456789012345678901.0L},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Texts().TextToValue(L(c.Text), TNumberType::ntDecimal, false), c.Value) << c.Text;
 }
 
 TEST_P(NumberTextTest, DecimalTextThatIsNoNumberRaises) {
-  for (const char* text : {"abc", "1.2.3", "1-2", "--5", "+-5", "1E", "1.5x", "E5", "1 2"})
+  // An integer text is read as a 64-bit integer: one beyond that range is no number either.
+  for (const char* text : {"abc", "1.2.3", "1-2", "--5", "+-5", "1E", "1.5x", "E5", "1 2",
+                           "9223372036854775808", "-9223372036854775809", "123456789012345678901"})
     EXPECT_THROW(Texts().TextToValue(L(text), TNumberType::ntDecimal, false), EConvertError)
         << text;
 }
