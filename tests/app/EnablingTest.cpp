@@ -233,11 +233,11 @@ TEST_F(EnablingTest, EveryShortcutIsACommandsOrCtrlF4ThatClosesTheActiveEditor) 
   ASSERT_EQ(Active(), b);
 
   b->SetModified(true);
-  Answer("キャンセル");
+  Answer(TAnswer::anCancel);
   press(Qt::Key_F4);
   EXPECT_EQ(Questions, QStringList{"b.pngは変更されています。保存しますか？"});
   EXPECT_EQ(EditorCount(), 2);
-  Answer("いいえ(&N)");
+  Answer(TAnswer::anNo);
   press(Qt::Key_F4);
   EXPECT_EQ(EditorCount(), 1);
   EXPECT_EQ(Active()->windowTitle(), "a.png");
