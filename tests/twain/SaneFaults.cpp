@@ -18,6 +18,9 @@ struct TFault {
 
 TFault Armed;
 
+std::vector<SANE_Word> ResolutionList;  // the count first, as SANE lays word lists out
+SANE_Option_Descriptor ListedResolution;
+
 std::mutex CancelLock;
 std::condition_variable CancelReleased;
 bool CancelsHeld = false;
@@ -40,6 +43,26 @@ using TGetDescriptor = const SANE_Option_Descriptor* (*)(SANE_Handle, SANE_Int);
 
 void FailNextOptionCall(const char* Name, SANE_Action Action, SANE_Status Status) {
   Armed = {Name, Action, Status};
+}
+
+void OfferResolutions(const std::vector<int>& Dpi) {
+  ResolutionList.clear();
+  if (Dpi.empty()) return;
+  ResolutionList.push_back(static_cast<SANE_Word>(Dpi.size()));
+  for (int dpi : Dpi) ResolutionList.push_back(SANE_FIX(dpi));
+}
+
+extern "C" __attribute__((visibility("default"))) const SANE_Option_Descriptor*
+sane_get_option_descriptor(SANE_Handle Handle, SANE_Int Option) {
+  const SANE_Option_Descriptor* descriptor =
+      Real<TGetDescriptor>("sane_get_option_descriptor")(Handle, Option);
+  if (ResolutionList.empty() || descriptor == nullptr || descriptor->name == nullptr ||
+      std::strcmp(descriptor->name, "resolution") != 0 || descriptor->type != SANE_TYPE_FIXED)
+    return descriptor;
+  ListedResolution = *descriptor;
+  ListedResolution.constraint_type = SANE_CONSTRAINT_WORD_LIST;
+  ListedResolution.constraint.word_list = ResolutionList.data();
+  return &ListedResolution;
 }
 
 void HoldCancels(bool Held) {

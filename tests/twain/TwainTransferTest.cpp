@@ -297,6 +297,30 @@ TEST(TwainTransfer, TheDialogOffersTheDevicesModesAndResolutionSteps) {
   EXPECT_EQ(bitmap.dotsPerMeterX(), qRound(100 / 0.0254));
 }
 
+TEST(TwainTransfer, ADevicesListOfResolutionsIsOfferedAsAList) {
+  TSaneTestBackend backend;
+  OfferResolutions({75, 150, 300});
+  TTwain twain;
+  QStringList offered;
+  bool rangeShown = true;
+  WhenShown(QStringLiteral("ScanDialog"), [&](QWidget* Dialog) {
+    auto* list = Dialog->findChild<QComboBox*>(QStringLiteral("cbxResolution"));
+    for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+    rangeShown = Dialog->findChild<QSpinBox*>(QStringLiteral("speResolution"))->isVisible();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("btnScan")), Qt::LeftButton);
+  });
+  QImage bitmap;
+  const bool scanned = twain.TransferImage(bitmap, true, nullptr);
+  OfferResolutions({});
+  ASSERT_TRUE(scanned);
+  EXPECT_EQ(offered, QStringList({QStringLiteral("75 dpi"), QStringLiteral("150 dpi"),
+                                  QStringLiteral("300 dpi")}));
+  EXPECT_FALSE(rangeShown);
+  EXPECT_EQ(bitmap.dotsPerMeterX(), qRound(150 / 0.0254));
+}
+
 // A backend whose sane_cancel does not come back (its reader thread can never end): the frame
 // still arrives, the next scan is refused within seconds instead of waiting for ever, and once
 // the device has ended the scan it works again.
