@@ -7,9 +7,17 @@
 namespace imaging {
 namespace {
 
-// The categories under which the image plugins report damaged data.
-bool IsDecoderCategory(const char* category) {
-  return category != nullptr && std::strncmp(category, "qt.gui.imageio", 14) == 0;
+// The JPEG plugin's category: it logs what libjpeg warns about.
+bool IsJpegCategory(const char* category) {
+  return category != nullptr && std::strcmp(category, "qt.gui.imageio.jpeg") == 0;
+}
+
+// The warnings that mean damaged data, not merely an odd but whole file (an unknown JFIF
+// revision, an Adobe colour transform).
+bool MeansDamage(const QString& message) {
+  return message.startsWith(QLatin1StringView("Corrupt JPEG data")) ||
+         message.startsWith(QLatin1StringView("Premature end of JPEG file")) ||
+         message.startsWith(QLatin1StringView("Inconsistent progression sequence"));
 }
 
 thread_local TDecoderWarnings* tCurrent = nullptr;
@@ -17,25 +25,23 @@ QtMessageHandler gPreviousHandler = nullptr;
 QLoggingCategory::CategoryFilter gPreviousFilter = nullptr;
 
 void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (IsDecoderCategory(context.category)) {
+  if (IsJpegCategory(context.category)) {
     if (tCurrent != nullptr) {
-      tCurrent->Note(message);
+      if (MeansDamage(message)) tCurrent->Note(message);
       return;
     }
-    // Outside a decode only what their categories show by default reaches the log.
+    // Outside a decode only what the category shows by default reaches the log.
     if (type == QtDebugMsg || type == QtInfoMsg) return;
   }
-  if (gPreviousHandler != nullptr)
-    gPreviousHandler(type, context, message);
-  else
-    qt_message_output(type, context, message);
+  // Qt hands back its default handler when no other was installed.
+  gPreviousHandler(type, context, message);
 }
 
-// The plugins log damaged data below the levels shown by default: every level of their
-// categories is let through to the handler.
+// The plugin logs damaged data below the levels shown by default: every level of its category
+// is let through to the handler.
 void Filter(QLoggingCategory* category) {
   if (gPreviousFilter != nullptr) gPreviousFilter(category);
-  if (IsDecoderCategory(category->categoryName())) {
+  if (IsJpegCategory(category->categoryName())) {
     for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg})
       category->setEnabled(type, true);
   }

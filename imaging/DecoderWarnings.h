@@ -4,10 +4,10 @@
 
 namespace imaging {
 
-// Catches, on this thread and while the object lives, the warnings Qt's image plugins log about
-// damaged data ("Corrupt JPEG data: premature end of data segment"): the JPEG decoder fills the
-// damaged part with grey and reports success, so its warnings are the only sign. They are kept
-// out of the log; every other message goes where it went before.
+// Catches, on this thread and while the object lives, the warnings Qt's JPEG plugin logs about
+// damaged data ("Corrupt JPEG data: premature end of data segment"): the decoder fills the
+// damaged part with grey and reports success, so its warnings are the only sign. The plugin's
+// messages are kept out of the log meanwhile; every other message goes where it went before.
 class TDecoderWarnings {
  public:
   TDecoderWarnings();

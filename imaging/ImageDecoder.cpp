@@ -113,6 +113,8 @@ class TAllocationLimitFor {
 QImage Decoded(QIODevice& device, const QByteArray& format) {
   // Everything read from the device goes before the reader starts on it.
   const JpegLayout jpeg = format == "jpeg" ? ReadJpegLayout(device) : JpegLayout{};
+  // From the header on: damage may show while the reader reads it.
+  TDecoderWarnings warnings;
   QImageReader reader(&device, format);
   reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(false);
@@ -122,7 +124,6 @@ QImage Decoded(QIODevice& device, const QByteArray& format) {
   const uchar* ownPixels = image.isNull() ? nullptr : image.constBits();
   std::optional<TAllocationLimitFor> limit;
   if (image.isNull() && reader.size().isValid()) limit.emplace(reader.size());
-  TDecoderWarnings warnings;
   if (!reader.read(&image) || image.isNull() || warnings.Any()) return {};
   // Pixels are shown as stored: no colour management.
   image.setColorSpace(QColorSpace());

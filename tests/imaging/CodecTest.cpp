@@ -276,6 +276,20 @@ TEST_F(Codec, DamagedAndTruncatedFilesOfEachFormatFail) {
   EXPECT_FALSE(TGPBitmap::FromFile(Path("missing.png")));
 }
 
+TEST_F(Codec, WarningsAboutWholeFilesDoNotRefuseThem) {
+  // A PNG with a text chunk whose checksum is wrong: libpng warns and skips the chunk.
+  QByteArray png = Bytes(Saved(test::PhotoLike(16, 8), kFormats[4], "note"));
+  png.insert(33, QByteArray("\0\0\0\4tEXtabcd\0\0\0\0", 16));
+  Write(Path("note.png"), png);
+  EXPECT_TRUE(TGPBitmap::FromFile(Path("note.png")));
+  // A JPEG whose JFIF header names a revision the decoder does not know.
+  QByteArray jpeg = Bytes(Saved(test::PhotoLike(16, 8), kFormats[1], "revision"));
+  ASSERT_EQ(jpeg.mid(6, 5), QByteArray("JFIF\0", 5));
+  jpeg[11] = 9;
+  Write(Path("revision.jpeg"), jpeg);
+  EXPECT_TRUE(TGPBitmap::FromFile(Path("revision.jpeg")));
+}
+
 TEST_F(Codec, AFailedWriteThrowsNamingTheFileAndLeavesTheOldFile) {
   const QString path = Path("keep.gif");
   Saved(test::Marked(5, 5), kFormats[2], "keep");
