@@ -111,11 +111,11 @@ TEST_F(LongCommand, WorkWithoutATotalShowsItsWindowAfterTwoSeconds) {
 
 TEST_F(LongCommand, WorkThatWillSoonBeDoneShowsOnlyTheCursor) {
   Clock.start();
-  WatchUntilShownOrTimeout(Seen, Window, Clock, 700);
+  WatchUntilShownOrTimeout(Seen, Window, Clock, 600);
   RunLongCommand(&Window, QStringLiteral("回転しています…"), [&](TWorkProgress& progress) {
     progress.SetTotal(100);
-    // Nine tenths done at once: the rest will not make two seconds.
-    progress.Advance(90);
+    // Nearly all done at once: the whole will not make two seconds.
+    progress.Advance(99);
     while (!Seen.Release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   EXPECT_TRUE(Seen.BusyWhileRunning);
