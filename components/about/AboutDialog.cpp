@@ -106,7 +106,10 @@ void TAboutDialog::PlaceBox() {
     area = window->frameGeometry();
   else if (QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen())
     area = screen->availableGeometry();
-  if (area.isValid()) FAboutBox->move(area.center() - FAboutBox->rect().center());
+  // A window is placed by its frame, whose size the box is not shown to know yet: it takes the
+  // frame of the window it stands over, which the same desktop decorates alike.
+  const QSize frame = FAboutBox->size() + (window ? window->frameSize() - window->size() : QSize());
+  if (area.isValid()) FAboutBox->move(area.center() - QRect(QPoint(), frame).center());
 }
 
 // The labels report by their place in the box which of the three links is about to open.

@@ -50,7 +50,7 @@ void TFocusLabel::SetFocusedColor(const QColor& Value) {
   update();
 }
 
-// A link is reachable with Tab, so that it can be opened without a mouse.
+// A link is reachable with Tab, so that it can be opened without a mouse (with Space).
 void TFocusLabel::SetLinking(bool Value) {
   FLinking = Value;
   setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
@@ -138,8 +138,9 @@ void TFocusLabel::mouseReleaseEvent(QMouseEvent* Event) {
 }
 
 void TFocusLabel::keyPressEvent(QKeyEvent* Event) {
-  const int key = Event->key();
-  if (FLinking && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+  // Space opens a focused link, as it presses a focused button; Enter is left to the dialog,
+  // whose default button it presses.
+  if (FLinking && Event->key() == Qt::Key_Space) {
     RunGuarded([this] { Link(); });
     Event->accept();
     return;

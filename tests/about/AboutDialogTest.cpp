@@ -120,16 +120,18 @@ TEST_F(AboutDialogTest, TheLinkHandlerLearnsWhichLabelAndCanCancel) {
   EXPECT_EQ(FOpened, QStringList{kMakerURL});
 }
 
-TEST_F(AboutDialogTest, TheFocusedAddressOpensWithTheKeyboard) {
-  ExecuteWith([](TAboutBoxForm& box) {
+TEST_F(AboutDialogTest, EnterPressesCloseWhereverTheFocusIsAndSpaceOpensTheFocusedAddress) {
+  const bool closedWithClose = ExecuteWith([](TAboutBoxForm& box) {
     EXPECT_TRUE(box.CloseButton->hasFocus());
     QTest::keyClick(box.CloseButton, Qt::Key_Tab);
     ASSERT_TRUE(box.SupportURLLabel->hasFocus());
-    QTest::keyClick(box.SupportURLLabel, Qt::Key_Return);
-    EXPECT_TRUE(box.isVisible());  // Enter on the link does not press the default button
     QTest::keyClick(box.SupportURLLabel, Qt::Key_Space);
+    EXPECT_TRUE(box.isVisible());
+    QTest::keyClick(box.SupportURLLabel, Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible()) << "Enter on the link presses the default button";
   });
-  EXPECT_EQ(FOpened, (QStringList{kMakerURL, kMakerURL}));
+  EXPECT_TRUE(closedWithClose);
+  EXPECT_EQ(FOpened, QStringList{kMakerURL});
 }
 
 TEST_F(AboutDialogTest, ExecuteTellsHowTheBoxWasClosed) {

@@ -132,7 +132,7 @@ TEST_F(FocusLabelTest, AnEmptyLinkTextOpensNothing) {
   EXPECT_TRUE(FOpened.isEmpty());
 }
 
-TEST_F(FocusLabelTest, ALinkTakesTheFocusByTabAndOpensWithEnterOrSpace) {
+TEST_F(FocusLabelTest, ALinkTakesTheFocusByTabAndOpensWithSpaceOnly) {
   auto* before = new QWidget(&FWindow);
   before->setFocusPolicy(Qt::StrongFocus);
   before->show();
@@ -140,8 +140,9 @@ TEST_F(FocusLabelTest, ALinkTakesTheFocusByTabAndOpensWithEnterOrSpace) {
   FWindow.activateWindow();
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_TRUE(FLabel->hasFocus());
+  // Enter is the dialog's, for its default button.
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(FLabel, key);
-  EXPECT_EQ(FOpened.size(), 3);
+  EXPECT_EQ(FOpened.size(), 1);
 }
 
 TEST_F(FocusLabelTest, TheTextRectangleFollowsTheAlignment) {
