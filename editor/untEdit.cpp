@@ -15,8 +15,10 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 #include "ErrorGuard.h"
 #include "Exception.h"
@@ -29,6 +31,56 @@ int32_t RoundHalfEven(double Value) {
   // The default rounding mode of the machine is to nearest, halves to even.
   return static_cast<int32_t>(std::nearbyint(Value));
 }
+
+namespace {
+
+using TWide = __int128;
+
+int32_t Saturated(TWide Magnitude, bool Negative) {
+  const TWide limit = Negative ? -TWide{std::numeric_limits<int32_t>::min()}
+                               : TWide{std::numeric_limits<int32_t>::max()};
+  const TWide kept = std::min(Magnitude, limit);
+  return static_cast<int32_t>(Negative ? -kept : kept);
+}
+
+// Numerator / Denominator to the nearest whole number, halves to even; both positive.
+TWide RoundedRatio(TWide Numerator, TWide Denominator) {
+  TWide quotient = Numerator / Denominator;
+  const TWide twiceRest = 2 * (Numerator % Denominator);
+  if (twiceRest > Denominator || (twiceRest == Denominator && (quotient & 1))) ++quotient;
+  return quotient;
+}
+
+// N × Rate (Times) or N / Rate taken exactly, then rounded. Rate is Mantissa × 2^Exponent with a
+// whole Mantissa below 2^53, so either is a ratio of whole numbers, which fit 128 bits for every
+// coordinate and rate the editor meets; the double product or quotient can itself round a value
+// just off a half onto it (50 × 0.15 gives 7.5 where the exact product is below it).
+int32_t RoundedExact(int64_t N, double Rate, bool Times) {
+  if (!std::isfinite(Rate) || Rate <= 0 || N == 0)
+    return static_cast<int32_t>(std::nearbyintl(Times ? static_cast<long double>(N) * Rate
+                                                      : static_cast<long double>(N) / Rate));
+  int exponent = 0;
+  const auto mantissa = static_cast<int64_t>(std::ldexp(std::frexp(Rate, &exponent), 53));
+  exponent -= 53;
+  const bool negative = N < 0;
+  const TWide n = negative ? -TWide{N} : TWide{N};
+  TWide numerator = Times ? n * mantissa : n;
+  TWide denominator = Times ? 1 : mantissa;
+  const int shift = Times ? exponent : -exponent;
+  constexpr int kRoom = 60;  // room left in 128 bits by a 64-bit N and a 53-bit mantissa
+  if (shift > kRoom) return Saturated(std::numeric_limits<int32_t>::max(), negative);
+  if (-shift > kRoom) return 0;
+  if (shift >= 0)
+    numerator <<= shift;
+  else
+    denominator <<= -shift;
+  return Saturated(RoundedRatio(numerator, denominator), negative);
+}
+
+}  // namespace
+
+int32_t RoundedProduct(int64_t N, double Rate) { return RoundedExact(N, Rate, true); }
+int32_t RoundedQuotient(int64_t N, double Rate) { return RoundedExact(N, Rate, false); }
 
 namespace {
 
@@ -75,7 +127,8 @@ class TFramePanel : public QWidget {
       path.addRect(inner.adjusted(-1, -1, 1, 1));
       return path;
     }());
-    const QRect bevel = inner.adjusted(-1, -1, 0, 0);
+    // The ring just outside the picture: inside it the picture would cover two of its edges.
+    const QRect bevel = inner.adjusted(-1, -1, 1, 1);
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawLine(bevel.topLeft(), bevel.topRight());
     painter.drawLine(bevel.topLeft(), bevel.bottomLeft());
@@ -300,8 +353,8 @@ void TfrmEdit::Zoom(TZoomState State, double Rate) {
       FShowRate = Rate;
       break;
   }
-  const QSize view(RoundHalfEven(FBitmap->Width() * FShowRate),
-                   RoundHalfEven(FBitmap->Height() * FShowRate));
+  const QSize view(RoundedProduct(FBitmap->Width(), FShowRate),
+                   RoundedProduct(FBitmap->Height(), FShowRate));
   FpnlFrame->resize(view + QSize(2 * kFrameBorder, 2 * kFrameBorder));
   FpbxEdit->resize(view);
   FPanels[1]->setText(QString::number(std::round(FShowRate * 100), 'f', 0) + u'%');
@@ -363,11 +416,11 @@ void TfrmEdit::pbxEditPaint(QPainter& Painter, const QRect& Exposed) {
 }
 
 QPoint TfrmEdit::ToView(const TPoint& P) const {
-  return QPoint(RoundHalfEven(P.X * FShowRate), RoundHalfEven(P.Y * FShowRate));
+  return QPoint(RoundedProduct(P.X, FShowRate), RoundedProduct(P.Y, FShowRate));
 }
 
 TPoint TfrmEdit::ToImage(int X, int Y) const {
-  return TPoint{RoundHalfEven(X / FShowRate), RoundHalfEven(Y / FShowRate)};
+  return TPoint{RoundedQuotient(X, FShowRate), RoundedQuotient(Y, FShowRate)};
 }
 
 void TfrmEdit::DrawMark(QPainter& Painter) const {
@@ -383,7 +436,9 @@ void TfrmEdit::DrawMark(QPainter& Painter) const {
   if (FEditMode == TEditMode::emRevise)
     Painter.drawLine(a, b);
   else
-    Painter.drawRect(QRect(a, b).normalized().adjusted(0, 0, -1, -1));
+    // From the smaller corner to the pixel before the larger, whichever way it was dragged.
+    Painter.drawRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                           QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
 }
 
 // --- status panels ----------------------------------------------------------------------------

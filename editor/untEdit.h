@@ -30,6 +30,10 @@ using TUpdateLoupeEvent = std::function<void(TfrmEdit* Sender, intptr_t X, intpt
 
 // Nearest whole number, halves to the even neighbour: the editor's one rounding rule.
 int32_t RoundHalfEven(double Value);
+// round(N × Rate) and round(N / Rate) of the exact values, halves to even, within the 32-bit
+// range: the zoomed size of the picture and the mapping between view and image pixels.
+int32_t RoundedProduct(int64_t N, double Rate);
+int32_t RoundedQuotient(int64_t N, double Rate);
 
 // The child window that owns one image: its view and zoom, the marking of lines and rectangles,
 // the edits with their undo snapshots. It reports to its host only through its events.

@@ -79,6 +79,75 @@ TEST_F(EditorTest, PointerMapsToImagePixelsHalvesToEven) {
   EXPECT_EQ(editor->StatusText(0), "");
 }
 
+TEST_F(EditorTest, ZoomAndPointerRoundTheExactProducts) {
+  TfrmEdit* editor = NewEditor(Pattern(50, 90));
+  // 50 × 0.15 and 90 × 0.15 lie just below 7.5 and 13.5; their double products are the halves.
+  editor->Zoom(TZoomState::zsZoomAs, 0.15);
+  EXPECT_EQ(editor->pbxEdit()->size(), QSize(7, 13));
+  EXPECT_EQ(editor->pnlFrame()->size(), QSize(15, 21));
+  // 3 / 0.4 and 7 / 0.4 lie just below 7.5 and 17.5.
+  editor->Zoom(TZoomState::zsZoomAs, 0.4);
+  const std::pair<int, const char*> cases[] = {{3, "X:7 Y:7"}, {7, "X:17 Y:17"}};
+  for (const auto& [at, text] : cases) {
+    QTest::mouseMove(editor->pbxEdit(), QPoint(at, at));
+    EXPECT_EQ(editor->StatusText(0), text);
+  }
+}
+
+TEST_F(EditorTest, TheFrameShowsItsWholeBevelAroundThePicture) {
+  TfrmEdit* editor = NewEditor(Pattern(60, 40));
+  editor->Zoom(TZoomState::zsZoomAs, 1.0);
+  const QImage frame = editor->pnlFrame()->grab().toImage();
+  ASSERT_EQ(frame.size(), QSize(68, 48));
+  const QRgb dark = editor->pnlFrame()->palette().color(QPalette::Dark).rgb();
+  const QRgb light = editor->pnlFrame()->palette().color(QPalette::Light).rgb();
+  ASSERT_NE(dark, light);
+  // The ring from (3, 3) to (64, 44): dark above and left, light below and right.
+  for (int x = 4; x < 64; ++x) {
+    EXPECT_EQ(frame.pixel(x, 3), dark) << x;
+    EXPECT_EQ(frame.pixel(x, 44), light) << x;
+  }
+  for (int y = 4; y < 44; ++y) {
+    EXPECT_EQ(frame.pixel(3, y), dark) << y;
+    EXPECT_EQ(frame.pixel(64, y), light) << y;
+  }
+}
+
+TEST_F(EditorTest, TheBandOutlinesTheSamePixelsWhicheverWayItIsDragged) {
+  Host.Band = 0x000000FF;  // red
+  QImage white(60, 40, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  for (int rate : {1, 2}) {
+    // The four ways between the corners (10, 5) and (30, 20) of the picture.
+    const QPoint a(10 * rate, 5 * rate), b(30 * rate, 20 * rate);
+    const std::pair<QPoint, QPoint> drags[] = {
+        {a, b}, {b, a}, {QPoint(b.x(), a.y()), QPoint(a.x(), b.y())},
+        {QPoint(a.x(), b.y()), QPoint(b.x(), a.y())}};
+    QImage first;
+    for (const auto& [from, to] : drags) {
+      TfrmEdit* editor = NewEditor(white);
+      editor->Zoom(TZoomState::zsZoomAs, rate);
+      QTest::mousePress(editor->pbxEdit(), Qt::LeftButton, {}, from);
+      QTest::mouseMove(editor->pbxEdit(), to);
+      QTest::mouseRelease(editor->pbxEdit(), Qt::LeftButton, {}, to);
+      ASSERT_TRUE(editor->Selected());
+      const QImage view = editor->pbxEdit()->grab().toImage();
+      if (first.isNull()) {
+        first = view;
+        // The outline runs over both corners' pixels, as it did for a drag down to the right.
+        EXPECT_EQ(view.pixel(a), qRgb(255, 0, 0)) << rate;
+        EXPECT_EQ(view.pixel(b), qRgb(255, 0, 0)) << rate;
+        EXPECT_EQ(view.pixel(b + QPoint(1, 1)), qRgb(255, 255, 255)) << rate;
+        EXPECT_EQ(view.pixel(a + QPoint(1, 1)), qRgb(255, 255, 255)) << rate;
+      } else {
+        EXPECT_EQ(view, first) << rate << ": from " << from.x() << "," << from.y();
+      }
+      editor->SetModified(false);
+      editor->close();
+    }
+  }
+}
+
 TEST_F(EditorTest, PointerMoveFeedsTheLoupeWithImageCoordinates) {
   TfrmEdit* editor = NewEditor(Pattern(100, 50));
   editor->Zoom(TZoomState::zsZoomAs, 2.0);
