@@ -152,6 +152,7 @@ QString TExtIniFile::ComposeText() const {
 void TExtIniFile::SaveFile(bool OnlyIfNotEmpty) {
   if (OnlyIfNotEmpty && FSections.Count() == 0) {
     FModified = false;
+    FSaveError.clear();
     return;
   }
   try {
