@@ -28,6 +28,15 @@ inline constexpr char16_t kEncoderPng[] = u"{557CF406-1A04-11D3-9A73-0000F81EF32
 // Lets tests reach the out-of-memory paths without exhausting the machine.
 void SetPixelMemoryLimit(std::size_t bytes);
 
+// The cap for as long as the object lives, lifted again however the scope is left.
+class TPixelMemoryLimit {
+ public:
+  explicit TPixelMemoryLimit(std::size_t bytes) { SetPixelMemoryLimit(bytes); }
+  ~TPixelMemoryLimit() { SetPixelMemoryLimit(0); }
+  TPixelMemoryLimit(const TPixelMemoryLimit&) = delete;
+  TPixelMemoryLimit& operator=(const TPixelMemoryLimit&) = delete;
+};
+
 // A smoothly reduced copy of the image for showing it below 100 %: each output pixel is the average
 // of the source area it covers (premultiplied, so transparent pixels lend no colour), which shows
 // no moiré. Premultiplied ARGB, for painting. Throws Exception when it cannot be allocated.

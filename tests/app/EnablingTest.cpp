@@ -119,12 +119,13 @@ TEST_F(EnablingTest, ARotationFromThePopUpThatFailsLeavesTheCommandsForAnUnmarke
   main.frmEditActivate(editor);
   ASSERT_TRUE(Act(C::actUndo)->isEnabled()) << "the mark counts for undo";
   // No memory for the turned canvas: 反時計回りに回転(&L), then 水平(&H), by their keys.
-  imaging::SetPixelMemoryLimit(imaging::PixelMemory::InUse());
-  QTest::keyClick(editor->ppmRotate(), Qt::Key_L);
-  QWidget* submenu = QApplication::activePopupWidget();
-  ASSERT_NE(submenu, editor->ppmRotate());
-  QTest::keyClick(submenu, Qt::Key_H);
-  imaging::SetPixelMemoryLimit(0);
+  {
+    const imaging::TPixelMemoryLimit cap(imaging::PixelMemory::InUse());
+    QTest::keyClick(editor->ppmRotate(), Qt::Key_L);
+    QWidget* submenu = QApplication::activePopupWidget();
+    ASSERT_NE(submenu, editor->ppmRotate());
+    QTest::keyClick(submenu, Qt::Key_H);
+  }
   Idle();
   EXPECT_EQ(Errors.size(), 1);
   EXPECT_FALSE(editor->Selected());
@@ -171,7 +172,7 @@ TEST_F(EnablingTest, ZoomShortcuts) {
   EXPECT_EQ(editor->ShowRate(), 1.2);
   Key(Qt::Key_F4, Qt::ShiftModifier);
   Key(Qt::Key_F4, Qt::ShiftModifier);
-  EXPECT_DOUBLE_EQ(editor->ShowRate(), 0.8);
+  EXPECT_EQ(editor->ShowRate(), 0.8) << "steps in extended precision, one rounding each";
 }
 
 TEST_F(EnablingTest, TilingFillsTheFrameInBothDirections) {

@@ -82,11 +82,11 @@ TEST_F(ToolWindowsTest, ZoomDialogPreviewsAndCancelTakesItBack) {
   WhenModal([&](QWidget* w) {
     EXPECT_EQ(static_cast<QWidget*>(frmZoom), w);
     w->findChild<TUpdownNumberEdit*>(QStringLiteral("edtZoom"))->SetValue(250);
-    EXPECT_DOUBLE_EQ(editor->ShowRate(), 2.5) << "the editor shows the rate while choosing";
+    EXPECT_EQ(editor->ShowRate(), 2.5) << "the editor shows the rate while choosing";
     qobject_cast<QDialog*>(w)->reject();
   });
   Trigger(C::actZoomAs);
-  EXPECT_DOUBLE_EQ(editor->ShowRate(), 1.0);
+  EXPECT_EQ(editor->ShowRate(), 1.0);
 }
 
 }  // namespace

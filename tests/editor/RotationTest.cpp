@@ -194,9 +194,10 @@ TEST_F(RotationTest, WithoutMemoryForTheCanvasNothingChanges) {
   editor->SetModified(false);
   const QImage before = editor->Bitmap()->Image().copy();
   // Room for the picture that is there, not for a turned canvas as well.
-  imaging::SetPixelMemoryLimit(300 * 200 * 4 + 1000);
-  EXPECT_ANY_THROW(editor->Rotate(10));
-  imaging::SetPixelMemoryLimit(0);
+  {
+    const imaging::TPixelMemoryLimit cap(300 * 200 * 4 + 1000);
+    EXPECT_ANY_THROW(editor->Rotate(10));
+  }
   ASSERT_NE(editor->Bitmap(), nullptr);
   EXPECT_EQ(editor->Bitmap()->Image(), before);
   EXPECT_EQ(editor->UndoStack().Count(), 0);
@@ -214,10 +215,11 @@ TEST_F(RotationTest, WithoutMemoryForTheSnapshotNothingChanges) {
   rgb.fill(qRgb(20, 40, 60));
   TfrmEdit* editor = NewEditor(rgb);
   editor->SetModified(false);
-  imaging::SetPixelMemoryLimit(300 * 200 * 3 + 300 * 200 * 4 + 4096);
-  EXPECT_ANY_THROW(editor->Rotate(0));
-  EXPECT_ANY_THROW(editor->Mirror(TMirrorMode::mmHorizontal));
-  imaging::SetPixelMemoryLimit(0);
+  {
+    const imaging::TPixelMemoryLimit cap(300 * 200 * 3 + 300 * 200 * 4 + 4096);
+    EXPECT_ANY_THROW(editor->Rotate(0));
+    EXPECT_ANY_THROW(editor->Mirror(TMirrorMode::mmHorizontal));
+  }
   ASSERT_NE(editor->Bitmap(), nullptr);
   EXPECT_EQ(editor->Bitmap()->PixelFormat(), QImage::Format_RGB888);
   EXPECT_EQ(editor->UndoStack().Count(), 0);

@@ -15,11 +15,11 @@ class RotateAngleTest : public ::testing::TestWithParam<AngleCase> {};
 TEST_P(RotateAngleTest, AngleAndTurnsAreExactDoubles) {
   const AngleCase& c = GetParam();
   const TRotateAngle a = TRotateAngle::Create(c.Line);
-  EXPECT_DOUBLE_EQ(a.Angle, c.Angle);
-  EXPECT_DOUBLE_EQ(a.LeftHorzAngle(), c.LeftHorz);
-  EXPECT_DOUBLE_EQ(a.LeftVertAngle(), c.LeftVert);
-  EXPECT_DOUBLE_EQ(a.RightHorzAngle(), c.RightHorz);
-  EXPECT_DOUBLE_EQ(a.RightVertAngle(), c.RightVert);
+  EXPECT_EQ(a.Angle, c.Angle);
+  EXPECT_EQ(a.LeftHorzAngle(), c.LeftHorz);
+  EXPECT_EQ(a.LeftVertAngle(), c.LeftVert);
+  EXPECT_EQ(a.RightHorzAngle(), c.RightHorz);
+  EXPECT_EQ(a.RightVertAngle(), c.RightVert);
   EXPECT_EQ(a.Points.P1, c.Line.P1);
   EXPECT_EQ(a.Points.P2, c.Line.P2);
 }
@@ -127,11 +127,12 @@ TEST(UndoStack, AnOpaqueThirtyTwoBitPictureMovesInWithoutACopy) {
 TEST(UndoStack, ACopyThatCannotBeMadeAddsNoEntry) {
   TUndoStack stack;
   auto big = Solid(64, 64, 0xFF336699, QImage::Format_RGB888);
-  imaging::SetPixelMemoryLimit(1024);
-  EXPECT_ANY_THROW(stack.Push(*big));
-  EXPECT_ANY_THROW(stack.Push(std::move(big)));
-  EXPECT_NE(big, nullptr) << "a failed push must leave the picture with its owner";
-  imaging::SetPixelMemoryLimit(0);
+  {
+    const imaging::TPixelMemoryLimit cap(1024);
+    EXPECT_ANY_THROW(stack.Push(*big));
+    EXPECT_ANY_THROW(stack.Push(std::move(big)));
+    EXPECT_NE(big, nullptr) << "a failed push must leave the picture with its owner";
+  }
   EXPECT_EQ(stack.Count(), 0);
 }
 

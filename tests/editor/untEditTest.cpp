@@ -248,10 +248,12 @@ TEST_F(EditorTest, WithoutMemoryForTheReducedViewThePictureStillShowsAndNoBoxOpe
   image.fill(qRgb(200, 30, 40));
   TfrmEdit* editor = NewEditor(image);
   ASSERT_GT(imaging::PixelMemory::InUse(), 0u);
-  imaging::SetPixelMemoryLimit(imaging::PixelMemory::InUse());  // not a byte more
-  editor->Zoom(TZoomState::zsZoomAs, 0.5);  // the command's own repaint
-  const QImage view = editor->pbxEdit()->grab().toImage();  // and a later one
-  imaging::SetPixelMemoryLimit(0);
+  QImage view;
+  {
+    const imaging::TPixelMemoryLimit cap(imaging::PixelMemory::InUse());  // not a byte more
+    editor->Zoom(TZoomState::zsZoomAs, 0.5);  // the command's own repaint
+    view = editor->pbxEdit()->grab().toImage();  // and a later one
+  }
   SetErrorBoxHandler(nullptr);
   EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
   ASSERT_EQ(view.size(), QSize(200, 150));

@@ -91,16 +91,11 @@ TEST(CloneArea, ConvertsEveryFormatToStraightArgbExactly) {
   }
 }
 
-class PixelMemoryLimit : public testing::Test {
- protected:
-  void TearDown() override { SetPixelMemoryLimit(0); }
-};
-
-TEST_F(PixelMemoryLimit, MakesAllocationsThrowAndCountsNothingAfterwards) {
+TEST(PixelMemoryLimit, MakesAllocationsThrowAndCountsNothingAfterwards) {
   const std::size_t before = PixelMemory::InUse();
   {
     auto source = TGPBitmap::FromScan0(700, 700);
-    SetPixelMemoryLimit(PixelMemory::InUse() + (1 << 20));
+    const TPixelMemoryLimit cap(PixelMemory::InUse() + (1 << 20));
     try {
       TGPBitmap::FromScan0(1000, 1000);
       ADD_FAILURE() << "no exception";

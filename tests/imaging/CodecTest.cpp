@@ -246,9 +246,10 @@ TEST_F(Codec, AnAbsurdSizeInTheHeaderTakesNoMemory) {
   }
   // Beyond a budget: a modest size the cap does not allow.
   Write(Path("large.png"), PngClaiming(5000, 5000));
-  SetPixelMemoryLimit(50 << 20);
-  EXPECT_THROW(TGPBitmap::FromFile(Path("large.png")), Exception);
-  SetPixelMemoryLimit(0);
+  {
+    const TPixelMemoryLimit cap(50 << 20);
+    EXPECT_THROW(TGPBitmap::FromFile(Path("large.png")), Exception);
+  }
   EXPECT_EQ(PixelMemory::InUse(), before);
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "Kernels.h"
 #include "TGPBitmap.h"
@@ -53,41 +56,79 @@ const GridCase kGridCases[] = {
      [](int x, int y, int, int) { return QPoint(x - 2, y - 1); }},
 };
 
-TEST(DrawImagePoints, GridMappingsCopyPixelsExactly) {
+struct GridSource {
+  const char* name;
+  QImage image;
+  std::uint32_t background;
+};
+
+const GridSource& GridSources(int index) {
   const int w = 7, h = 3;
-  const struct {
-    const char* name;
-    QImage image;
-    std::uint32_t background;
-  } sources[] = {
+  static const GridSource sources[] = {
       {"opaque over opaque white", test::Marked(w, h), 0xFFFFFFFFu},
       {"half transparent over transparent", test::Marked(w, h, 100), 0x00FFFFFFu},
       {"RGB32 over grey", test::Marked(w, h).convertToFormat(QImage::Format_RGB32), 0xFF808080u}};
-  for (const auto& s : sources) {
-    const TGPBitmap source(s.image);
-    const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
-    for (const GridCase& c : kGridCases) {
-      const TTurn turn = c.turn(w, h);
-      auto target = DrawOnCanvas(source, turn.canvas, turn.points, s.background);
-      ASSERT_EQ(target->Image().size(), turn.canvas) << c.name;
-      for (int y = 0; y < turn.canvas.height(); ++y)
-        for (int x = 0; x < turn.canvas.width(); ++x) {
-          const QPoint from = c.from(x, y, w, h);
-          const QRgb expected =
-              QRect(0, 0, w, h).contains(from) ? straight.pixel(from) : s.background;
-          ASSERT_EQ(target->Image().pixel(x, y), expected)
-              << s.name << ", " << c.name << " at " << x << "," << y;
-        }
-    }
-  }
+  return sources[index];
 }
 
-TEST(DrawImagePoints, FourQuarterTurnsGiveBackTheOriginal) {
-  const QImage original = test::PhotoLike(13, 6);
+// Names a row by its index; the failure message names its cases.
+struct RowName {
+  template <class TParam>
+  std::string operator()(const testing::TestParamInfo<TParam>& info) const {
+    return "row" + std::to_string(info.index);
+  }
+};
+
+class GridMapping : public testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(GridMapping, CopiesPixelsExactly) {
+  const GridSource& s = GridSources(std::get<0>(GetParam()));
+  const GridCase& c = kGridCases[std::get<1>(GetParam())];
+  SCOPED_TRACE(std::string(s.name) + ", " + c.name);
+  const int w = s.image.width(), h = s.image.height();
+  const TGPBitmap source(s.image);
+  const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
+  const TTurn turn = c.turn(w, h);
+  auto target = DrawOnCanvas(source, turn.canvas, turn.points, s.background);
+  ASSERT_EQ(target->Image().size(), turn.canvas);
+  for (int y = 0; y < turn.canvas.height(); ++y)
+    for (int x = 0; x < turn.canvas.width(); ++x) {
+      const QPoint from = c.from(x, y, w, h);
+      const QRgb expected = QRect(0, 0, w, h).contains(from) ? straight.pixel(from) : s.background;
+      ASSERT_EQ(target->Image().pixel(x, y), expected) << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SourcesAndMappings, GridMapping,
+                         testing::Combine(testing::Range(0, 3),
+                                          testing::Range(0, int(std::size(kGridCases)))),
+                         RowName());
+
+struct FormatCase {
+  const char* name;
+  QImage::Format format;
+};
+
+class FourQuarterTurns : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FourQuarterTurns, GiveBackTheOriginal) {
+  const QImage original = test::PhotoLike(13, 6, GetParam().format);
   auto image = std::make_unique<TGPBitmap>(original);
   for (int i = 0; i < 4; ++i) image = Turned(*image, 90, 0xFF000000u);
-  EXPECT_EQ(image->Image(), original);
+  EXPECT_EQ(image->Image(), original.convertToFormat(QImage::Format_ARGB32)) << GetParam().name;
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySourceFormat, FourQuarterTurns,
+                         testing::Values(FormatCase{"ARGB32", QImage::Format_ARGB32},
+                                         FormatCase{"RGB32", QImage::Format_RGB32},
+                                         FormatCase{"ARGB32 premultiplied",
+                                                    QImage::Format_ARGB32_Premultiplied},
+                                         FormatCase{"RGB888", QImage::Format_RGB888},
+                                         FormatCase{"indexed", QImage::Format_Indexed8},
+                                         FormatCase{"grey", QImage::Format_Grayscale8},
+                                         FormatCase{"16-bit grey", QImage::Format_Grayscale16},
+                                         FormatCase{"64-bit RGBA", QImage::Format_RGBA64}),
+                         RowName());
 
 // Whether all four pixels the sample of target pixel (x, y) reads lie inside the source.
 bool SamplesInside(const TTurn& turn, QSize source, int x, int y) {
@@ -101,64 +142,95 @@ bool SamplesInside(const TTurn& turn, QSize source, int x, int y) {
   return s >= 0 && t >= 0 && s <= source.width() - 1 && t <= source.height() - 1;
 }
 
-TEST(DrawImagePoints, AConstantImageStaysConstantInside) {
+// The kernel's vector sampler where the machine has one, and the portable one every machine has.
+enum class Sampler { fastest, portable };
+
+// Runs the drawing with the sampler of the row for as long as it lives.
+class UsingSampler {
+ public:
+  explicit UsingSampler(Sampler s) { ForcePortableKernels(s == Sampler::portable); }
+  ~UsingSampler() { ForcePortableKernels(false); }
+  UsingSampler(const UsingSampler&) = delete;
+  UsingSampler& operator=(const UsingSampler&) = delete;
+};
+
+class ConstantImage : public testing::TestWithParam<std::tuple<double, Sampler>> {};
+
+TEST_P(ConstantImage, StaysConstantInside) {
+  const auto [angle, sampler] = GetParam();
+  UsingSampler samplerInUse(sampler);
   QImage constant(64, 48, QImage::Format_ARGB32);
   constant.fill(qRgb(200, 120, 40));
   const TGPBitmap source(constant);
-  for (double angle : {17.0, -5.710593137499643, 133.0}) {
-    const TTurn turn = TurnedCanvas(QSize(64, 48), angle);
-    auto target = DrawOnCanvas(source, turn.canvas, turn.points, 0x00FFFFFFu);
-    int inside = 0;
-    for (int y = 0; y < turn.canvas.height(); ++y)
-      for (int x = 0; x < turn.canvas.width(); ++x)
-        if (SamplesInside(turn, constant.size(), x, y)) {
-          ++inside;
-          ASSERT_EQ(target->Image().pixel(x, y), qRgb(200, 120, 40))
-              << angle << " at " << x << "," << y;
-        }
-    EXPECT_GT(inside, 64 * 48 * 8 / 10) << angle;
-  }
+  const TTurn turn = TurnedCanvas(QSize(64, 48), angle);
+  auto target = DrawOnCanvas(source, turn.canvas, turn.points, 0x00FFFFFFu);
+  int inside = 0;
+  for (int y = 0; y < turn.canvas.height(); ++y)
+    for (int x = 0; x < turn.canvas.width(); ++x)
+      if (SamplesInside(turn, constant.size(), x, y)) {
+        ++inside;
+        ASSERT_EQ(target->Image().pixel(x, y), qRgb(200, 120, 40)) << " at " << x << "," << y;
+      }
+  EXPECT_GT(inside, 64 * 48 * 8 / 10);
 }
 
-TEST(DrawImagePoints, MatchesADoublePrecisionBilinearReference) {
-  // Within 2 of 255 in every premultiplied channel, everywhere, edges included, on the vector
-  // path the processor takes and on the portable one.
-  const QImage opaque = test::PhotoLike(101, 67);
-  QImage partly = opaque;
-  for (int y = 0; y < partly.height(); ++y)
-    for (int x = 0; x < partly.width(); ++x)
-      if ((x / 9 + y / 7) % 3 == 0)
-        partly.setPixel(x, y, (partly.pixel(x, y) & 0x00FFFFFFu) | (uint((x * 5 + y) % 256) << 24));
-  const struct {
-    const char* name;
-    QImage image;
-  } sources[] = {{"opaque", opaque},
-                 {"partly transparent", partly},
-                 {"RGB32", opaque.convertToFormat(QImage::Format_RGB32)},
-                 {"RGB888", opaque.convertToFormat(QImage::Format_RGB888)}};
-  for (bool portable : {false, true})
-    for (const auto& s : sources) {
-      ForcePortableKernels(portable);
-      const TGPBitmap source(s.image);
-      const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
-      for (double angle : {-5.710593137499643, 1.5, 23.5, 200.0})
-        for (std::uint32_t background : {0x00FFFFFFu, 0xFFFFFFFFu, 0x800000FFu}) {
-          const TTurn turn = TurnedCanvas(QSize(101, 67), angle);
-          auto target = DrawOnCanvas(source, turn.canvas, turn.points, background);
-          int worst = 0;
-          for (int y = 0; y < turn.canvas.height(); ++y)
-            for (int x = 0; x < turn.canvas.width(); ++x) {
-              const std::uint32_t reference =
-                  test::ReferencePremultiplied(straight, turn.points, x, y, background);
-              worst = std::max(worst, test::ChannelDistance(
-                                          qPremultiply(target->Image().pixel(x, y)), reference));
-            }
-          EXPECT_LE(worst, 2) << (portable ? "portable, " : "vector, ") << s.name << ", " << angle
-                              << "°, background " << std::hex << background;
-        }
-    }
-  ForcePortableKernels(false);
+INSTANTIATE_TEST_SUITE_P(Angles, ConstantImage,
+                         testing::Combine(testing::Values(17.0, -5.710593137499643, 133.0),
+                                          testing::Values(Sampler::fastest, Sampler::portable)),
+                         RowName());
+
+struct ReferenceSource {
+  const char* name;
+  QImage image;
+};
+
+const ReferenceSource& ReferenceSources(int index) {
+  static const std::array<ReferenceSource, 4> sources = [] {
+    const QImage opaque = test::PhotoLike(101, 67);
+    QImage partly = opaque;
+    for (int y = 0; y < partly.height(); ++y)
+      for (int x = 0; x < partly.width(); ++x)
+        if ((x / 9 + y / 7) % 3 == 0)
+          partly.setPixel(x, y,
+                          (partly.pixel(x, y) & 0x00FFFFFFu) | (uint((x * 5 + y) % 256) << 24));
+    return std::array<ReferenceSource, 4>{
+        {{"opaque", opaque},
+         {"partly transparent", partly},
+         {"RGB32", opaque.convertToFormat(QImage::Format_RGB32)},
+         {"RGB888", opaque.convertToFormat(QImage::Format_RGB888)}}};
+  }();
+  return sources[index];
 }
+
+class BilinearReference
+    : public testing::TestWithParam<std::tuple<int, double, std::uint32_t, Sampler>> {};
+
+TEST_P(BilinearReference, MatchesEverywhereWithinTwo) {
+  // Within 2 of 255 in every premultiplied channel, everywhere, edges included.
+  const auto [sourceIndex, angle, background, sampler] = GetParam();
+  const ReferenceSource& s = ReferenceSources(sourceIndex);
+  UsingSampler samplerInUse(sampler);
+  const TGPBitmap source(s.image);
+  const QImage straight = s.image.convertToFormat(QImage::Format_ARGB32);
+  const TTurn turn = TurnedCanvas(s.image.size(), angle);
+  auto target = DrawOnCanvas(source, turn.canvas, turn.points, background);
+  int worst = 0;
+  for (int y = 0; y < turn.canvas.height(); ++y)
+    for (int x = 0; x < turn.canvas.width(); ++x) {
+      const std::uint32_t reference =
+          test::ReferencePremultiplied(straight, turn.points, x, y, background);
+      worst = std::max(worst,
+                       test::ChannelDistance(qPremultiply(target->Image().pixel(x, y)), reference));
+    }
+  EXPECT_LE(worst, 2) << s.name << ", " << angle << "°, background " << std::hex << background;
+}
+
+INSTANTIATE_TEST_SUITE_P(SourcesAnglesBackgrounds, BilinearReference,
+                         testing::Combine(testing::Range(0, 4),
+                                          testing::Values(-5.710593137499643, 1.5, 23.5, 200.0),
+                                          testing::Values(0x00FFFFFFu, 0xFFFFFFFFu, 0x800000FFu),
+                                          testing::Values(Sampler::fastest, Sampler::portable)),
+                         RowName());
 
 TEST(DrawImagePoints, AnOpaquePictureHasNoDarkFringe) {
   QImage white(40, 30, QImage::Format_ARGB32);
@@ -238,28 +310,35 @@ TEST(DrawImagePoints, HalfTransparentPixelsMirroredOverWhiteBecomeOpaqueBlends) 
     }
 }
 
-TEST(DrawImagePoints, TheEditorsCanvasSizesHoldThePicture) {
-  const struct {
-    QSize source;
-    double angle;
-    QSize canvas;
-  } cases[] = {{{640, 480}, -5.710593137499643, {685, 541}},
-               {{6000, 4000}, -5.710593137499643, {6368, 4577}},
-               {{101, 51}, 30, {113, 95}}};
-  for (const auto& c : cases) {
-    const QImage image = test::PhotoLike(c.source.width(), c.source.height(), QImage::Format_RGB32);
-    const TTurn turn = TurnedCanvas(c.source, c.angle);
-    ASSERT_EQ(turn.canvas, c.canvas);
-    auto target = DrawOnCanvas(TGPBitmap(image), turn.canvas, turn.points, 0xFFFFFFFFu);
-    // The source's centre pixel lands on the canvas's centre.
-    const QPoint centre(c.canvas.width() / 2, c.canvas.height() / 2);
-    EXPECT_LE(test::ChannelDistance(target->Image().pixel(centre),
-                                    image.pixel(c.source.width() / 2, c.source.height() / 2)),
-              6);
-    EXPECT_EQ(target->Image().pixel(0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(target->Image().pixel(c.canvas.width() - 1, c.canvas.height() - 1), 0xFFFFFFFFu);
-  }
+struct EditorCanvasCase {
+  QSize source;
+  double angle;
+  QSize canvas;
+};
+
+class EditorCanvas : public testing::TestWithParam<EditorCanvasCase> {};
+
+TEST_P(EditorCanvas, HoldsThePictureCentred) {
+  const EditorCanvasCase& c = GetParam();
+  const QImage image = test::PhotoLike(c.source.width(), c.source.height(), QImage::Format_RGB32);
+  const TTurn turn = TurnedCanvas(c.source, c.angle);
+  ASSERT_EQ(turn.canvas, c.canvas);
+  auto target = DrawOnCanvas(TGPBitmap(image), turn.canvas, turn.points, 0xFFFFFFFFu);
+  // The source's centre pixel lands on the canvas's centre.
+  const QPoint centre(c.canvas.width() / 2, c.canvas.height() / 2);
+  EXPECT_LE(test::ChannelDistance(target->Image().pixel(centre),
+                                  image.pixel(c.source.width() / 2, c.source.height() / 2)),
+            6);
+  EXPECT_EQ(target->Image().pixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(target->Image().pixel(c.canvas.width() - 1, c.canvas.height() - 1), 0xFFFFFFFFu);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EditorCanvas,
+    testing::Values(EditorCanvasCase{{640, 480}, -5.710593137499643, {685, 541}},
+                    EditorCanvasCase{{6000, 4000}, -5.710593137499643, {6368, 4577}},
+                    EditorCanvasCase{{101, 51}, 30, {113, 95}}),
+    RowName());
 
 TEST(FillRectangle, BlendsOverWhatIsThere) {
   auto canvas = TGPBitmap::FromScan0(6, 4);
