@@ -29,9 +29,10 @@ TEST_F(MainTest, APictureTooLargeForTheMemoryIsReportedAndTheOthersStillOpen) {
   const QString a = WriteImage("a.png");
   const QString large = WriteImage("large.png", QSize(4000, 3000));
   const QString b = WriteImage("b.png");
-  imaging::SetPixelMemoryLimit(40 << 20);
-  Start({a, large, b});
-  imaging::SetPixelMemoryLimit(0);
+  {
+    const imaging::TPixelMemoryLimit cap(40 << 20);
+    Start({a, large, b});
+  }
   const auto windows = Main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
   ASSERT_EQ(windows.size(), 2);
   EXPECT_EQ(windows[0]->windowTitle(), "a.png");

@@ -158,9 +158,10 @@ TEST_F(EditCommandsTest, APictureOfferedAsPngBytesOpensOrIsReportedTooLarge) {
   Active()->SetModified(false);
   Trigger(C::actClose);
 
-  imaging::SetPixelMemoryLimit(64 << 20);
-  Trigger(C::actPaste);
-  imaging::SetPixelMemoryLimit(0);
+  {
+    const imaging::TPixelMemoryLimit cap(64 << 20);
+    Trigger(C::actPaste);
+  }
   EXPECT_EQ(EditorCount(), 0);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains("メモリが足りません")) << Errors[0].toStdString();
