@@ -1,15 +1,12 @@
-# Command images and the tool-bar container, added to the app library named in LEVELORA_APP_LIB.
-# The images come from the installed Breeze icon theme, read at build time into a generated Qt
-# resource (the theme's files are not kept in the repository); images no theme has are ours, in
-# images/. At run time the Qt SVG plugins (libqt6svg6) render them.
-if(NOT LEVELORA_APP_LIB)
-  message(FATAL_ERROR "CommandImages.cmake: set LEVELORA_APP_LIB to the app library target")
-endif()
+# Command images: levelora_add_command_images(<target>) adds them to the target as a Qt resource.
+# The images come from the installed Breeze icon theme, read at build time (the theme's files are
+# not kept in the repository); images no theme has are ours, in images/. At run time the Qt SVG
+# plugins (libqt6svg6) render them.
 
 set(LEVELORA_BREEZE_DIR /usr/share/icons/breeze CACHE PATH "Root of the Breeze icon theme")
 
 # One entry per image, in list order: "breeze:<path inside the theme>" or "own:<file in images/>".
-set(levelora_tool_images
+set(levelora_tools_images
   own:open-folder-document.svg          # 0 actOpen
   own:flatbed-scanner.svg               # 1 actScan
   breeze:actions/16/document-save.svg   # 2 actSave
@@ -44,40 +41,27 @@ set(levelora_rotate_images
   breeze:actions/16/dialog-cancel.svg              # 4 cancel
 )
 
-function(levelora_image_entries list entries out)
-  set(result "")
-  set(index 0)
-  foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "^([a-z]+):(.*)$" "\\1" origin "${entry}")
-    string(REGEX REPLACE "^([a-z]+):(.*)$" "\\2" name "${entry}")
-    if(origin STREQUAL "breeze")
-      set(file ${LEVELORA_BREEZE_DIR}/${name})
-    else()
-      set(file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/images/${name})
-    endif()
-    if(NOT EXISTS ${file})
-      message(FATAL_ERROR "Command image ${list}/${index} not found: ${file}"
-                          " (is the package breeze-icon-theme installed?)")
-    endif()
-    string(APPEND result "    <file alias=\"${list}/${index}.svg\">${file}</file>\n")
-    math(EXPR index "${index} + 1")
+# Each image is in the resource under its list and index (":/levelora/tools/3.svg").
+function(levelora_add_command_images target)
+  set(files "")
+  foreach(list tools rotate)
+    set(index 0)
+    foreach(entry IN LISTS levelora_${list}_images)
+      string(REGEX REPLACE "^([a-z]+):(.*)$" "\\1" origin "${entry}")
+      string(REGEX REPLACE "^([a-z]+):(.*)$" "\\2" name "${entry}")
+      if(origin STREQUAL "breeze")
+        set(file ${LEVELORA_BREEZE_DIR}/${name})
+      else()
+        set(file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/images/${name})
+      endif()
+      if(NOT EXISTS ${file})
+        message(FATAL_ERROR "Command image ${list}/${index} not found: ${file}"
+                            " (is the package breeze-icon-theme installed?)")
+      endif()
+      set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${list}/${index}.svg)
+      list(APPEND files ${file})
+      math(EXPR index "${index} + 1")
+    endforeach()
   endforeach()
-  set(${out} "${result}" PARENT_SCOPE)
+  qt_add_resources(${target} levelora_command_images PREFIX /levelora FILES ${files})
 endfunction()
-
-levelora_image_entries(tools "${levelora_tool_images}" levelora_tool_entries)
-levelora_image_entries(rotate "${levelora_rotate_images}" levelora_rotate_entries)
-# The file name gives the resource its name, used by Q_INIT_RESOURCE in CommandImages.cpp.
-set(levelora_images_qrc ${CMAKE_CURRENT_BINARY_DIR}/levelora_command_images.qrc)
-file(CONFIGURE OUTPUT ${levelora_images_qrc} CONTENT
-"<!DOCTYPE RCC><RCC version=\"1.0\">
-  <qresource prefix=\"/levelora\">
-${levelora_tool_entries}${levelora_rotate_entries}  </qresource>
-</RCC>
-")
-
-target_sources(${LEVELORA_APP_LIB} PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/CommandImages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ToolBarContainer.cpp
-  ${levelora_images_qrc})
-set_target_properties(${LEVELORA_APP_LIB} PROPERTIES AUTORCC ON)

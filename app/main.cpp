@@ -8,6 +8,7 @@
 #include "ProgramAbout.h"
 #include "TwainUtils.h"
 #include "TGPBitmap.h"
+#include "VersionRecord.h"
 #include "untMain.h"
 
 int main(int argc, char* argv[]) {
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Levelora"));
-  QApplication::setApplicationVersion(QStringLiteral(LEVELORA_VERSION));
+  QApplication::setApplicationVersion(TVersionRecord::Program().Value(TVersionKey::FileVersion));
   // Ties the windows to the launcher and its icon.
   QApplication::setDesktopFileName(QStringLiteral(LEVELORA_APP_ID));
   QApplication::setWindowIcon(ProgramIcon());

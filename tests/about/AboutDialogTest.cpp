@@ -34,7 +34,8 @@ class AboutDialogTest : public ::testing::Test {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       TAboutBoxForm* box = FDialog.AboutBox();
-      if (!box || !box->isVisible()) return;
+      // Focus is given once the box is the active window, which may come a moment after it shows.
+      if (!box || !box->isVisible() || !box->isActiveWindow()) return;
       timer.stop();
       act(*box);
       if (box->isVisible()) box->reject();
