@@ -50,7 +50,7 @@ void Encode(const QImage& image, const char* format, QIODevice& device, const QS
   }
   QImageWriter writer(&device, format);
   if (!writer.write(image))
-    Fail(path, QStringLiteral("画像を書き出せませんでした。"), writer.errorString());
+    Fail(path, QStringLiteral("画像を書き出せませんでした"), writer.errorString());
 }
 
 }  // namespace
@@ -58,8 +58,8 @@ void Encode(const QImage& image, const char* format, QIODevice& device, const QS
 void SaveImage(const QImage& image, const QString& path, const QString& encoderClsid,
                TWorkProgress* progress) {
   const char* format = QtFormatOf(encoderClsid);
-  if (format == nullptr) Fail(path, QStringLiteral("この画像形式では保存できません。"));
-  if (image.isNull()) Fail(path, QStringLiteral("画像がありません。"));
+  if (format == nullptr) Fail(path, QStringLiteral("この画像形式では保存できません"));
+  if (image.isNull()) Fail(path, QStringLiteral("画像がありません"));
   // Whatever the encoder reports, the write path checks that all it produced reached the file.
   WriteFileSafely(path,
                   [&](QIODevice& device) { Encode(image, format, device, path, progress); });

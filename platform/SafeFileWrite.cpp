@@ -21,24 +21,24 @@ constexpr int kNotRegular = -1;
 QString ReasonFor(int Error) {
   switch (Error) {
     case kNotRegular:
-      return QStringLiteral("同じ名前のフォルダーまたは特殊なファイルがあります。");
+      return QStringLiteral("同じ名前のフォルダーまたは特殊なファイルがあります");
     case ENOSPC:
     case EDQUOT:
-      return QStringLiteral("ディスクの空きが足りません。");
+      return QStringLiteral("ディスクの空きが足りません");
     case EFBIG:
-      return QStringLiteral("ファイルの大きさの上限を超えます。");
+      return QStringLiteral("ファイルの大きさの上限を超えます");
     case EACCES:
     case EPERM:
-      return QStringLiteral("アクセスが拒否されました。");
+      return QStringLiteral("アクセスが拒否されました");
     case EROFS:
-      return QStringLiteral("書き込みのできない場所です。");
+      return QStringLiteral("書き込みのできない場所です");
     case EISDIR:
-      return QStringLiteral("同じ名前のフォルダーがあります。");
+      return QStringLiteral("同じ名前のフォルダーがあります");
     case ENOENT:
     case ENOTDIR:
-      return QStringLiteral("フォルダーがありません。");
+      return QStringLiteral("フォルダーがありません");
     default:
-      return QStringLiteral("書き込みに失敗しました。");
+      return QStringLiteral("書き込みに失敗しました");
   }
 }
 

@@ -50,6 +50,9 @@ class MainTest : public ::testing::Test {
     connect();
   }
   void TearDown() override {
+    // The box adds its full stop to the program's texts, which end without one.
+    for (const QString& error : Errors)
+      EXPECT_FALSE(error.contains(QStringLiteral("。."))) << error.toStdString();
     SetErrorBoxHandler(nullptr);
     Main.reset();
     SetQuestionBoxHandler(nullptr);
