@@ -72,6 +72,8 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {C::actExit, u"actExit", kFile, u"終了(&X)", nullptr, nullptr, -1, false, kAlwaysOn},
     {C::actSaveAs, u"actSaveAs", kFile, u"名前をつけて保存(&A)...", nullptr, nullptr, -1, false,
      kWithEditor},
+    {C::actDetectTilt, u"actDetectTilt", kRevise, u"傾きの自動検出(&D)", u"傾きの自動検出", nullptr,
+     -1, false, kWithEditor},
 }};
 
 static_assert(OneRowPerCommand(kCommands));

@@ -17,10 +17,11 @@ enum class TCommand {
   actWinCascade, actWinTileHorz, actWinTileVert, actWinArrange,
   actShowHelp, actAbout,
   actSelectTwain, actExit, actSaveAs,
+  actDetectTilt,
 };
 // clang-format on
 // The last command declared closes the count.
-inline constexpr int kCommandCount = static_cast<int>(TCommand::actSaveAs) + 1;
+inline constexpr int kCommandCount = static_cast<int>(TCommand::actDetectTilt) + 1;
 
 // Whether a table keyed by command has exactly one row per command, in declared order: the check
 // every such table is built under, so that a row cannot be missed or put in the wrong place.

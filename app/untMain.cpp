@@ -22,11 +22,13 @@
 #include "ExtIniFile.h"
 #include "FileDropTarget.h"
 #include "Fonts.h"
+#include "LevelLine.h"
 #include "LongCommand.h"
 #include "PictureDialogs.h"
 #include "ProgramAbout.h"
 #include "QuestionBox.h"
 #include "SystemColors.h"
+#include "TiltMeasure.h"
 #include "ToolBarContainer.h"
 #include "TwainUtils.h"
 #include "WindowArrangement.h"
@@ -125,6 +127,7 @@ const std::array<TfrmMain::THandlerRow, kCommandCount>& TfrmMain::Handlers() {
       {C::actSelectTwain, &TfrmMain::actSelectTwainExecute},
       {C::actExit, &TfrmMain::actExitExecute},
       {C::actSaveAs, &TfrmMain::actSaveAsExecute},
+      {C::actDetectTilt, &TfrmMain::actDetectTiltExecute},
   }};
   static_assert(OneRowPerCommand(handlers));
   return handlers;
@@ -300,7 +303,7 @@ void TfrmMain::CreateMenus() {
   view->addSeparator();
   add(view, {C::actFitWindow});
 
-  add(menu(QStringLiteral("補正(&R)")), {C::actRevise});
+  add(menu(QStringLiteral("補正(&R)")), {C::actRevise, C::actDetectTilt});
 
   QMenu* window = menu(QStringLiteral("ウィンドウ(&W)"));
   add(window, {C::actWinArrange, C::actWinTileHorz, C::actWinTileVert, C::actWinCascade});
@@ -676,6 +679,29 @@ void TfrmMain::actReviseExecute() {
   if (TfrmEdit* editor = ActiveEditor())
     editor->SetEditMode(Action(C::actRevise)->isChecked() ? TEditMode::emRevise
                                                           : TEditMode::emSelect);
+}
+
+void TfrmMain::actDetectTiltExecute() {
+  TfrmEdit* editor = ActiveEditor();
+  if (!editor || !editor->Bitmap()) return;
+  std::optional<tilt::TTilt> measured;
+  {
+    TBusyCursor busy;
+    measured = tilt::MeasureTilt(editor->Bitmap()->Image());
+  }
+  if (!measured) {
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
+                    QStringLiteral("傾きを検出できませんでした。"), QMessageBox::NoButton, this);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return;
+  }
+  // The measured line, marked as the user would mark it, offers the turns of its pop-up.
+  const tilt::TLevelLine line = tilt::LevelLineThroughMiddle(
+      QSize(editor->Bitmap()->Width(), editor->Bitmap()->Height()), measured->Angle);
+  Action(C::actRevise)->setChecked(true);
+  editor->SetEditMode(TEditMode::emRevise);
+  editor->MarkLine({{line.P1.x(), line.P1.y()}, {line.P2.x(), line.P2.y()}});
 }
 
 void TfrmMain::actWinCascadeExecute() { FmdiArea->cascadeSubWindows(); }

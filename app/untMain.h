@@ -116,6 +116,7 @@ class TfrmMain : public QMainWindow, public TEditorHost {
   void actZoomAsExecute();
   void actFitWindowExecute();
   void actReviseExecute();
+  void actDetectTiltExecute();
   void actWinCascadeExecute();
   void actWinTileHorzExecute();
   void actWinTileVertExecute();

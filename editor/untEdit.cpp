@@ -524,7 +524,7 @@ void TfrmEdit::pbxEditMouseUp(Qt::MouseButton Button, int X, int Y) {
   }
   if (FSelected && FEditMode == TEditMode::emRevise && FReviseCount == 2) {
     FReviseCount = 0;
-    ShowRotateMenu();
+    ShowRotateMenu(QCursor::pos());
   }
 }
 
@@ -532,14 +532,32 @@ void TfrmEdit::pbxEditMouseLeave() { FPanels[0]->clear(); }
 
 // --- tilt correction --------------------------------------------------------------------------
 
-void TfrmEdit::ShowRotateMenu() {
+void TfrmEdit::MarkLine(const TPoints& Line) {
+  if (FEditMode != TEditMode::emRevise) return;
+  FDragging = false;
+  FReviseCount = 0;
+  FPoints = Line;
+  FSelected = !(Line.P1 == Line.P2);
+  RefreshPanel3();
+  RaiseSelect();
+  RepaintNow();
+  if (!FSelected) return;
+  // At the line's end where it shows, else at the nearest point of the view.
+  QWidget* view = FscbEdit->viewport();
+  const QPoint end = FpbxEdit->mapTo(view, ToView(FPoints.P2));
+  const QRect shown = view->rect();
+  ShowRotateMenu(view->mapToGlobal(QPoint(std::clamp(end.x(), shown.left(), shown.right()),
+                                          std::clamp(end.y(), shown.top(), shown.bottom()))));
+}
+
+void TfrmEdit::ShowRotateMenu(QPoint At) {
   FAngle = TRotateAngle::Create(FPoints);
   const QString horz = QStringLiteral("水平"), vert = QStringLiteral("垂直");
   FpmitLeftHorz->setText(AngleCaption(horz, FAngle.LeftHorzAngle(), u'H'));
   FpmitLeftVert->setText(AngleCaption(vert, FAngle.LeftVertAngle(), u'V'));
   FpmitRightHorz->setText(AngleCaption(horz, FAngle.RightHorzAngle(), u'H'));
   FpmitRightVert->setText(AngleCaption(vert, FAngle.RightVertAngle(), u'V'));
-  FppmRotate->popup(QCursor::pos());
+  FppmRotate->popup(At);
 }
 
 void TfrmEdit::RotateExecute(int Tag) {

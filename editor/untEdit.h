@@ -81,6 +81,9 @@ class TfrmEdit : public QMdiSubWindow {
 
   bool CanUndo() const;
   void Undo();
+  // Marks Line in correction mode as if the user had clicked its two ends, and opens the
+  // rotation pop-up for it at the line's end.
+  void MarkLine(const TPoints& Line);
   // Turns the image by Angle degrees, positive clockwise on the screen, onto a new canvas.
   void Rotate(double Angle);
   void DoTrim();
@@ -112,7 +115,7 @@ class TfrmEdit : public QMdiSubWindow {
  private:
   void CreateRotateMenu();
   void CloseWithCtrlF4();
-  void ShowRotateMenu();
+  void ShowRotateMenu(QPoint At);
   void RotateExecute(int Tag);
   void pmitRotateCancelClick();
   // The image turned onto a new canvas filled with Background; the image itself is left as it is.

@@ -5,8 +5,12 @@
 namespace tilt {
 namespace {
 
+std::uint8_t GreyOf(QRgb pixel) {
+  return std::uint8_t((qRed(pixel) * 77 + qGreen(pixel) * 150 + qBlue(pixel) * 29) >> 8);
+}
+
 std::uint8_t GreyOverWhite(QRgb pixel) {
-  const int grey = (qRed(pixel) * 77 + qGreen(pixel) * 150 + qBlue(pixel) * 29) >> 8;
+  const int grey = GreyOf(pixel);
   const int alpha = qAlpha(pixel);
   return std::uint8_t(255 - (alpha * (255 - grey) + 127) / 255);
 }
@@ -34,8 +38,10 @@ TGreyImage GreyOf(const QImage& picture) {
     for (int y = begin; y < end; ++y) {
       const QRgb* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
       std::uint8_t* out = grey.Row(y);
-      for (int x = 0; x < grey.Width; ++x)
-        out[x] = GreyOverWhite(opaque ? (in[x] | 0xFF000000u) : in[x]);
+      if (opaque)
+        for (int x = 0; x < grey.Width; ++x) out[x] = GreyOf(in[x]);
+      else
+        for (int x = 0; x < grey.Width; ++x) out[x] = GreyOverWhite(in[x]);
     }
   });
   return grey;

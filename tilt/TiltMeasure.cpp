@@ -16,12 +16,12 @@ constexpr double kCoarseStep = 0.5;
 // Candidates of the coarse search followed to the next level.
 constexpr int kCandidates = 3;
 // Each finer level searches ±kWindow steps of the level above, kSplit times finer.
-constexpr double kWindow = 1.5;
+constexpr double kWindow = 1;
 constexpr double kSplit = 4;
 constexpr double kFinestStep = 0.01;
 // The share of a level's pixels taken as edges at most, and a bound for huge scans.
 constexpr double kEdgeShare = 0.15;
-constexpr std::size_t kMostPoints = 3'000'000;
+constexpr std::size_t kMostPoints = 400'000;
 // Fewer edge pixels than this on the coarse level carry no line.
 constexpr std::size_t kFewestPoints = 100;
 // How far the best score of the coarse search stands above the typical one: below kNoLines the

@@ -25,8 +25,8 @@ std::string Caption(TCommand Command) {
 }
 
 const std::set<TCommand> kEditorGroup = {
-    C::actSave,   C::actClose,   C::actSaveAs, C::actZoomSame,  C::actZoomAll,
-    C::actZoomIn, C::actZoomOut, C::actZoomAs, C::actFitWindow, C::actRevise};
+    C::actSave,    C::actClose,  C::actSaveAs,    C::actZoomSame, C::actZoomAll,   C::actZoomIn,
+    C::actZoomOut, C::actZoomAs, C::actFitWindow, C::actRevise,   C::actDetectTilt};
 const std::set<TCommand> kWindowGroup = {C::actWinCascade, C::actWinTileHorz, C::actWinTileVert,
                                          C::actWinArrange};
 const std::set<TCommand> kWholePicture = {C::actMirror, C::actFlip, C::actRotate};
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                              kWholePicture,
                              {C::actSave, C::actClose, C::actSaveAs, C::actZoomSame, C::actZoomAll,
                               C::actZoomIn, C::actZoomOut, C::actZoomAs, C::actFitWindow,
-                              C::actUndo, C::actCopy, C::actTrim}})},
+                              C::actUndo, C::actCopy, C::actTrim, C::actDetectTilt}})},
         EnablingCase{"activating a fresh editor",
                      [] { return EnablingOnActivate(kFresh); },
                      Joined({kEditorGroup, kWholePicture, {C::actCopy}}),

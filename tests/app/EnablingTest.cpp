@@ -158,7 +158,7 @@ TEST_F(EnablingTest, ClosingEveryEditorDisablesTheEditorAndWindowCommands) {
   EXPECT_EQ(EditorCount(), 0);
   for (C c : {C::actSave, C::actClose, C::actSaveAs, C::actUndo, C::actCopy, C::actTrim,
               C::actMirror, C::actFlip, C::actRotate, C::actZoomSame, C::actZoomAll, C::actZoomIn,
-              C::actZoomOut, C::actZoomAs, C::actFitWindow, C::actRevise, C::actWinCascade,
+              C::actZoomOut, C::actZoomAs, C::actFitWindow, C::actRevise, C::actDetectTilt, C::actWinCascade,
               C::actWinTileHorz, C::actWinTileVert, C::actWinArrange})
     EXPECT_FALSE(Act(c)->isEnabled()) << QString::fromUtf16(CommandInfo(c).Caption).toStdString();
 }

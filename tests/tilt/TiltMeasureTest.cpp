@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "TiltMeasure.h"
@@ -56,6 +57,9 @@ TEST(TiltMeasure, GeneratedPagesAreMeasuredWellBelowATenthOfADegree) {
     errors.push_back(error);
   }
   std::sort(errors.begin(), errors.end());
+  std::printf("errors over %zu pages: median %.4f°, 95th percentile %.4f°, largest %.4f°\n",
+              errors.size(), errors[errors.size() / 2], errors[(errors.size() * 95 + 99) / 100 - 1],
+              errors.back());
   EXPECT_LE(errors[errors.size() / 2], 0.02) << "median";
   EXPECT_LE(errors[(errors.size() * 95 + 99) / 100 - 1], 0.05) << "95th percentile";
 }

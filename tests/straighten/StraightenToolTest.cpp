@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "TGPBitmap.h"
+#include "TiltMeasure.h"
+#include "TiltPages.h"
+#include "TurnedCanvas.h"
+
+namespace {
+
+struct TRun {
+  int Status;
+  QStringList Lines;  // standard output
+  QString Errors;     // standard error
+};
+
+// Runs the real tool, in English unless told otherwise.
+TRun Straighten(const QStringList& Arguments, const QString& Language = QStringLiteral("C")) {
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), Language);
+  tool.setProcessEnvironment(environment);
+  tool.start(QStringLiteral(LEVELORA_STRAIGHTEN), Arguments);
+  EXPECT_TRUE(tool.waitForFinished(120000));
+  const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+  return {tool.exitCode(), out.split(u'\n', Qt::SkipEmptyParts),
+          QString::fromUtf8(tool.readAllStandardError())};
+}
+
+class StraightenToolTest : public ::testing::Test {
+ protected:
+  // A tilted page of text at 150 dpi, as a file of the format its name tells.
+  QString Page(const QString& Name, double Tilt) {
+    tiltpages::TScan scan;
+    scan.Dpi = 100;
+    scan.Tilt = Tilt;
+    scan.Seed = 9;
+    QImage image = tiltpages::Scanned(scan);
+    image.setDotsPerMeterX(5906);  // 150 dpi
+    image.setDotsPerMeterY(5906);
+    const QString path = Dir.filePath(Name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+  QString Clouds(const QString& Name) {
+    const QString path = Dir.filePath(Name);
+    EXPECT_TRUE(
+        tiltpages::Structureless(tiltpages::TStructureless::Clouds, 300, 200, 4).save(path));
+    return path;
+  }
+  static QByteArray Bytes(const QString& Path) {
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static double Angle(const QString& Line) { return Line.split(u'\t').at(1).toDouble(); }
+
+  QTemporaryDir Dir;
+};
+
+TEST_F(StraightenToolTest, DetectPrintsOneLinePerFileAndReportsTheUnreadable) {
+  const QString tilted = Page("tilted.png", 5.5), level = Page("level.jpg", -2.25),
+                clouds = Clouds("clouds.png"), damaged = Dir.filePath("damaged.jpg"),
+                missing = Dir.filePath("missing.png");
+  QFile file(damaged);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+  file.close();
+
+  const TRun run = Straighten({"--detect", tilted, damaged, level, missing, clouds});
+  EXPECT_EQ(run.Status, 1);
+  ASSERT_EQ(run.Lines.size(), 3) << run.Lines.join(u'\n').toStdString();
+  const QRegularExpression form(QStringLiteral("^(.+)\t(-?\\d+\\.\\d\\d|-)\t([01]\\.\\d\\d)$"));
+  for (const QString& line : run.Lines)
+    EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+  EXPECT_TRUE(run.Lines[0].startsWith(tilted + u'\t'));
+  EXPECT_NEAR(Angle(run.Lines[0]), 5.5, 0.02);
+  EXPECT_TRUE(run.Lines[1].startsWith(level + u'\t'));
+  EXPECT_NEAR(Angle(run.Lines[1]), -2.25, 0.02);
+  EXPECT_EQ(run.Lines[2], clouds + QStringLiteral("\t-\t0.00"));
+  EXPECT_TRUE(run.Errors.contains(damaged + QStringLiteral(": cannot be read")))
+      << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(missing + QStringLiteral(": cannot be read")));
+
+  EXPECT_EQ(Straighten({"--detect", tilted, clouds}).Status, 0) << "every file was read";
+}
+
+TEST_F(StraightenToolTest, WritesEachPictureLevelUnderItsOwnNameAndFormat) {
+  const QString png = Page("a.png", 7.1), jpeg = Page("b.jpg", -3.4), tiff = Page("c.tif", 1.2);
+  const QByteArray pngBefore = Bytes(png);
+  const QString out = Dir.filePath("out");
+  const TRun run = Straighten({"--background", "#102030", "-o", out, png, jpeg, tiff});
+  EXPECT_EQ(run.Status, 0) << run.Errors.toStdString();
+  EXPECT_EQ(run.Lines.size(), 3);
+  EXPECT_EQ(Bytes(png), pngBefore) << "the input stays as it was";
+  const struct {
+    QString input;
+    QByteArray format;
+  } cases[] = {{png, "png"}, {jpeg, "jpeg"}, {tiff, "tiff"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.toStdString());
+    const QString written = out + u'/' + QFileInfo(c.input).fileName();
+    EXPECT_EQ(QImageReader(written).format(), c.format);
+    const auto before = imaging::TGPBitmap::FromFile(c.input);
+    const auto after = imaging::TGPBitmap::FromFile(written);
+    ASSERT_TRUE(before && after);
+    const auto measured = tilt::MeasureTilt(before->Image());
+    // The editor's canvas for the levelling turn, the resolution kept, the lid colour in a corner.
+    const imaging::TTurn turn =
+        imaging::TurnedCanvas(QSize(before->Width(), before->Height()), -measured->Angle);
+    EXPECT_EQ(QSize(after->Width(), after->Height()), turn.canvas);
+    EXPECT_NEAR(after->HorizontalResolution(), 150, 0.5);
+    const QRgb corner = after->Image().pixel(0, 0);
+    EXPECT_NEAR(qRed(corner), 0x10, 6);
+    EXPECT_NEAR(qGreen(corner), 0x20, 6);
+    EXPECT_NEAR(qBlue(corner), 0x30, 6);
+    // The content is level; the picture's own edges, now turned on the dark canvas, are left out.
+    const QImage& turned = after->Image();
+    const auto level = tilt::MeasureTilt(
+        turned.copy(turned.width() / 4, turned.height() / 4, turned.width() / 2, turned.height() / 2));
+    ASSERT_TRUE(level);
+    EXPECT_NEAR(level->Angle, 0, 0.05);
+  }
+}
+
+TEST_F(StraightenToolTest, NeverWritesOverAnInputUnlessInPlace) {
+  const QString page = Page("page.png", 4), other = Dir.filePath("sub/page.png");
+  QDir(Dir.path()).mkdir("sub");
+  QFile::copy(page, other);
+  const QByteArray before = Bytes(page);
+
+  TRun run = Straighten({"-o", Dir.path(), page});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_TRUE(run.Errors.contains("would overwrite an input")) << run.Errors.toStdString();
+  EXPECT_EQ(Bytes(page), before);
+
+  // Two inputs of one name would land on one output: the second is refused.
+  run = Straighten({"-o", Dir.filePath("out"), page, other});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_TRUE(run.Errors.contains(other + ": not written, it has the same name as " + page));
+  EXPECT_TRUE(QFileInfo::exists(Dir.filePath("out/page.png")));
+
+  run = Straighten({"--in-place", page});
+  EXPECT_EQ(run.Status, 0) << run.Errors.toStdString();
+  const auto level = tilt::MeasureTilt(QImage(page));
+  ASSERT_TRUE(level);
+  EXPECT_NEAR(level->Angle, 0, 0.05);
+  EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 1)
+      << "no temporary file left";
+}
+
+TEST_F(StraightenToolTest, UnsurePicturesAreWrittenUnchanged) {
+  const QString clouds = Clouds("clouds.png"), page = Page("page.png", 2.5);
+  const QString out = Dir.filePath("out");
+  const TRun run = Straighten({"--min-confidence", "1.0", "-o", out, clouds, page});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(Bytes(out + "/clouds.png"), Bytes(clouds));
+  // The page is measured with full confidence and turned.
+  EXPECT_NE(QImage(out + "/page.png").size(), QImage(page).size());
+}
+
+TEST_F(StraightenToolTest, BadArgumentsAreRefusedInTheUsersLanguage) {
+  const QString page = Page("page.png", 1);
+  const struct {
+    QStringList arguments;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {{"-o", Dir.path()}, "No files given.", "ファイルが指定されていません。"},
+      {{page}, "Give where to write", "書き出し先"},
+      {{"--min-confidence", "1.5", "-o", "x", page},
+       "--min-confidence: \"1.5\" is not a valid number.",
+       "正しい数値ではありません"},
+      {{"--opacity", "300", "-o", "x", page}, "is not a valid number", "正しい数値ではありません"},
+      {{"--background", "red", "-o", "x", page}, "give it as #RRGGBB", "#RRGGBB の形で"},
+      {{"--detect", "--in-place", page}, "--detect cannot be used", "--detect は書き出しの"},
+      {{"--frobnicate", page}, "Unknown option --frobnicate.", "不明なオプション"},
+      {{"-o"}, "-o needs a value.", "値が必要です"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const TRun english = Straighten(c.arguments);
+    EXPECT_EQ(english.Status, 2);
+    EXPECT_TRUE(english.Errors.contains(QString::fromUtf8(c.english)))
+        << english.Errors.toStdString();
+    EXPECT_TRUE(english.Errors.contains("Usage:"));
+    const TRun japanese = Straighten(c.arguments, QStringLiteral("ja_JP.UTF-8"));
+    EXPECT_TRUE(japanese.Errors.contains(QString::fromUtf8(c.japanese)))
+        << japanese.Errors.toStdString();
+  }
+  EXPECT_TRUE(Straighten({"--detect", Dir.filePath("none.png")}, QStringLiteral("ja_JP.UTF-8"))
+                  .Errors.contains(QStringLiteral("画像として読み込めません")));
+}
+
+}  // namespace
