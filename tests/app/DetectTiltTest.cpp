@@ -116,9 +116,16 @@ TEST_F(DetectTiltTest, APictureWithoutLinesSaysSoAndChangesNothing) {
       tiltpages::Structureless(tiltpages::TStructureless::Clouds, 400, 300, 3).save(clouds));
   Start({clouds});
   TfrmEdit* editor = Active();
-  Answer(QStringLiteral("OK"));
+  QString told;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    told = box->text();
+    ASSERT_EQ(box->buttons().size(), 1);
+    box->buttons().front()->click();
+  });
   Trigger(C::actDetectTilt);
-  EXPECT_EQ(Questions, QStringList{QStringLiteral("傾きを検出できませんでした。")});
+  EXPECT_EQ(told, QStringLiteral("傾きを検出できませんでした。"));
   EXPECT_EQ(editor->EditMode(), TEditMode::emSelect);
   EXPECT_FALSE(editor->Selected());
   EXPECT_EQ(editor->UndoStack().Count(), 0);
