@@ -43,6 +43,7 @@ constexpr TTexts kTexts[] = {
      u"%1: not written, it has the same name as %2."},
     {u"%1: この形式では保存できません（GIF、PNG、JPEG、BMP、TIFF のみ）。",
      u"%1: cannot be saved in this format (GIF, PNG, JPEG, BMP and TIFF only)."},
+    {u"%1: メモリが足りません。", u"%1: not enough memory."},
     {u"処理中 %1/%2: %3", u"Working %1/%2: %3"},
 };
 static_assert(std::size(kTexts) == std::size_t(TText::Progress) + 1);

@@ -20,6 +20,7 @@ enum class TText {
   WouldOverwrite,  // %1: file
   SameTarget,      // %1: file, %2: the earlier file
   UnknownFormat,   // %1: file
+  OutOfMemory,     // %1: file
   Progress,        // %1: done, %2: all, %3: file
 };
 

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
+#include <functional>
+#include <new>
 
 #include "Exception.h"
+#include "SafeFileWrite.h"
 #include "StraightenTexts.h"
 #include "TGPBitmap.h"
 #include "TurnedCanvas.h"
@@ -45,10 +47,19 @@ std::unique_ptr<imaging::TGPBitmap> Turned(const imaging::TGPBitmap& Picture, do
 void CopyUnchanged(const QString& File, const QString& Target) {
   if (QFileInfo(File).canonicalFilePath() == QFileInfo(Target).canonicalFilePath()) return;
   QFile in(File);
-  QSaveFile out(Target);
-  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-      out.write(in.readAll()) != in.size() || !out.commit())
-    throw Exception(QStringLiteral("%1: %2").arg(Target, out.errorString()));
+  if (!in.open(QIODevice::ReadOnly)) throw Exception(Text(TText::Unreadable).arg(File));
+  WriteFileSafely(Target, in.readAll());
+}
+
+// The outcome of work on one file, its failure told as the reason rather than thrown.
+TFileOutcome Guarded(const QString& File, const std::function<TFileOutcome()>& Work) {
+  try {
+    return Work();
+  } catch (const Exception& error) {
+    return {QString(), error.Message()};
+  } catch (const std::bad_alloc&) {
+    return {QString(), Text(TText::OutOfMemory).arg(File)};
+  }
 }
 
 }  // namespace
@@ -60,29 +71,33 @@ QString ResultLine(const QString& File, const std::optional<tilt::TTilt>& Tilt) 
 }
 
 TFileOutcome DetectFile(const QString& File) {
-  const auto picture = imaging::TGPBitmap::FromFile(File);
-  if (!picture) return {QString(), Text(TText::Unreadable).arg(File)};
-  return {ResultLine(File, tilt::MeasureTilt(picture->Image())), QString()};
+  return Guarded(File, [&]() -> TFileOutcome {
+    const auto picture = imaging::TGPBitmap::FromFile(File);
+    if (!picture) return {QString(), Text(TText::Unreadable).arg(File)};
+    return {ResultLine(File, tilt::MeasureTilt(picture->Image())), QString()};
+  });
 }
 
 TFileOutcome StraightenFile(const QString& File, const QString& Target,
                             const TStraightenOptions& Options) {
-  const std::optional<QString> encoder = EncoderOf(Target);
-  if (!encoder) return {QString(), Text(TText::UnknownFormat).arg(File)};
-  const auto picture = imaging::TGPBitmap::FromFile(File);
-  if (!picture) return {QString(), Text(TText::Unreadable).arg(File)};
-  const auto tilt = tilt::MeasureTilt(picture->Image());
-  TFileOutcome outcome{ResultLine(File, tilt), QString()};
-  try {
-    // A tilt that shows as 0.00 is level already: turning would only soften the picture.
-    if (tilt && tilt->Confidence >= Options.MinConfidence && std::abs(tilt->Angle) >= 0.005)
-      Turned(*picture, -tilt->Angle, Options.Background)->Save(Target, *encoder);
-    else
-      CopyUnchanged(File, Target);
-  } catch (const Exception& error) {
-    outcome.Error = error.Message();
-  }
-  return outcome;
+  return Guarded(File, [&]() -> TFileOutcome {
+    const std::optional<QString> encoder = EncoderOf(Target);
+    if (!encoder) return {QString(), Text(TText::UnknownFormat).arg(File)};
+    const auto picture = imaging::TGPBitmap::FromFile(File);
+    if (!picture) return {QString(), Text(TText::Unreadable).arg(File)};
+    const auto tilt = tilt::MeasureTilt(picture->Image());
+    const QString line = ResultLine(File, tilt);
+    // The measured line stands even when the writing fails.
+    const TFileOutcome written = Guarded(File, [&]() -> TFileOutcome {
+      // A tilt that shows as 0.00 is level already: turning would only soften the picture.
+      if (tilt && tilt->Confidence >= Options.MinConfidence && std::abs(tilt->Angle) >= 0.005)
+        Turned(*picture, -tilt->Angle, Options.Background)->Save(Target, *encoder);
+      else
+        CopyUnchanged(File, Target);
+      return {};
+    });
+    return {line, written.Error};
+  });
 }
 
 }  // namespace straighten

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -119,8 +120,8 @@ TEST_F(StraightenToolTest, WritesEachPictureLevelUnderItsOwnNameAndFormat) {
     EXPECT_NEAR(qBlue(corner), 0x30, 6);
     // The content is level; the picture's own edges, now turned on the dark canvas, are left out.
     const QImage& turned = after->Image();
-    const auto level = tilt::MeasureTilt(
-        turned.copy(turned.width() / 4, turned.height() / 4, turned.width() / 2, turned.height() / 2));
+    const auto level = tilt::MeasureTilt(turned.copy(turned.width() / 4, turned.height() / 4,
+                                                     turned.width() / 2, turned.height() / 2));
     ASSERT_TRUE(level);
     EXPECT_NEAR(level->Angle, 0, 0.05);
   }
@@ -150,6 +151,18 @@ TEST_F(StraightenToolTest, NeverWritesOverAnInputUnlessInPlace) {
   EXPECT_NEAR(level->Angle, 0, 0.05);
   EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 1)
       << "no temporary file left";
+}
+
+TEST_F(StraightenToolTest, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
+  const QString blocked = Page("blocked.png", 3), fine = Page("fine.png", -3);
+  const QString out = Dir.filePath("out");
+  // A folder where the picture would go cannot be written over.
+  ASSERT_TRUE(QDir().mkpath(out + "/blocked.png"));
+  const TRun run = Straighten({"-o", out, blocked, fine});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Lines.size(), 2) << "both were measured";
+  EXPECT_TRUE(run.Errors.contains(out + "/blocked.png")) << run.Errors.toStdString();
+  EXPECT_TRUE(QFileInfo(out + "/fine.png").isFile());
 }
 
 TEST_F(StraightenToolTest, UnsurePicturesAreWrittenUnchanged) {
