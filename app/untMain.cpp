@@ -685,11 +685,10 @@ void TfrmMain::actReviseExecute() {
 void TfrmMain::actDetectTiltExecute() {
   TfrmEdit* editor = ActiveEditor();
   if (!editor || !editor->Bitmap()) return;
+  const QImage& picture = editor->Bitmap()->Image();
   std::optional<tilt::TTilt> measured;
-  {
-    TBusyCursor busy;
-    measured = tilt::MeasureTilt(editor->Bitmap()->Image());
-  }
+  RunLongCommand(editor->window(), QStringLiteral("傾きを検出しています…"),
+                 [&](TWorkProgress&) { measured = tilt::MeasureTilt(picture); });
   if (!measured) {
     QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
                     QStringLiteral("傾きを検出できませんでした。"), QMessageBox::NoButton, this);
