@@ -263,7 +263,8 @@ TEST_F(ToolBarContainerTest, UnchangedBoundsReportNoChange) {
 TEST_F(ToolBarContainerTest, BarGrowingWithNewButtonsPushesNeighbours) {
   QToolBar* bar = FContainer->Bar(File);
   for (int i = 0; i < 6; ++i) bar->addAction(SquareIcon(), QStringLiteral("extra %1").arg(i));
-  QTRY_VERIFY(FContainer->BarBounds(File).width() > 110);
+  // QTRY_VERIFY cannot fail a GoogleTest test: the wait is checked here.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FContainer->BarBounds(File).width() > 110; }));
   EXPECT_EQ(FContainer->BarBounds(File).width(), bar->sizeHint().width());
   EXPECT_GT(FContainer->BarBounds(Edit).left(), 134);
   ExpectSoundLayout();

@@ -163,7 +163,8 @@ TEST_F(UpdownNumberEditTest, HoldingAButtonRepeatsUntilReleased) {
   TInnerUpdown* updown = edit.Updown();
   const QPoint up = updown->ButtonRect(updUp).center();
   QTest::mousePress(updown, Qt::LeftButton, {}, up);
-  QTRY_VERIFY_WITH_TIMEOUT(edit.Value() >= 3, 2000);
+  // QTRY_VERIFY cannot fail a GoogleTest test: the wait is checked here.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit.Value() >= 3; }, 2000));
   QTest::mouseRelease(updown, Qt::LeftButton, {}, up);
   const long double released = edit.Value();
   QTest::qWait(350);
