@@ -519,6 +519,12 @@ void TfrmMain::WriteImage(const QString& FileName, const TfrmEdit& Editor) {
       [&](TWorkProgress& Progress) { Editor.Bitmap()->Save(FileName, encoder, &Progress); });
 }
 
+void TfrmMain::SaveEditor(TfrmEdit& Editor, const QString& FileName) {
+  // The changes count as saved only once the file is written; a failed write keeps them marked.
+  WriteImage(FileName, Editor);
+  Editor.SetModified(false);
+}
+
 bool TfrmMain::SaveImageAs(TfrmEdit* Editor) {
   const QFileInfo current(Editor->FileName());
   FdlgSave->SetFileName(Editor->FileName().isEmpty() ? QString() : current.completeBaseName());
@@ -533,8 +539,7 @@ bool TfrmMain::SaveImageAs(TfrmEdit* Editor) {
                   QFileInfo(name).fileName() + QStringLiteral("は既に存在します。置き換えますか？"),
                   TAnswer::anNo, false) != TAnswer::anYes)
     return false;
-  WriteImage(name, *Editor);
-  Editor->SetModified(false);
+  SaveEditor(*Editor, name);
   Editor->SetSaved(name);
   return true;
 }
@@ -550,8 +555,7 @@ void TfrmMain::frmEditAskSave(TfrmEdit* Sender, bool& CanClose) {
     CanClose = SaveImageAs(Sender);
     return;
   }
-  WriteImage(Sender->FileName(), *Sender);
-  Sender->SetModified(false);
+  SaveEditor(*Sender, Sender->FileName());
 }
 
 // --- command handlers -------------------------------------------------------------------------
@@ -577,8 +581,7 @@ void TfrmMain::actSaveExecute() {
     actSaveAsExecute();
     return;
   }
-  WriteImage(editor->FileName(), *editor);
-  editor->SetModified(false);
+  SaveEditor(*editor, editor->FileName());
 }
 
 void TfrmMain::actSaveAsExecute() {

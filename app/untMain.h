@@ -63,6 +63,8 @@ class TfrmMain : public QMainWindow, public TEditorHost {
   bool SaveImageAs(TfrmEdit* Editor);
   // Encodes the image into the file with the encoder that the name's extension selects.
   static void WriteImage(const QString& FileName, const TfrmEdit& Editor);
+  // Save, save-as and the close question all write the file this way, then clear Modified.
+  static void SaveEditor(TfrmEdit& Editor, const QString& FileName);
 
   // Editor events.
   void frmEditActivate(TfrmEdit* Sender);

@@ -246,20 +246,32 @@ QWidget* TfrmEdit::pbxEdit() const { return FpbxEdit; }
 QWidget* TfrmEdit::pnlFrame() const { return FpnlFrame; }
 QString TfrmEdit::StatusText(int Panel) const { return FPanels[Panel]->text(); }
 
+// The four turns of the pop-up. The line's turns are magnitudes, so a counter-clockwise one is
+// asked of the rotation negated.
+const std::array<TfrmEdit::TTurnItem, 4>& TfrmEdit::TurnItems() {
+  static constexpr std::array<TTurnItem, 4> items{{
+      {&TfrmEdit::FpmitLeftHorz, 0, u"水平", u'H', 2, &TRotateAngle::LeftHorzAngle, -1},
+      {&TfrmEdit::FpmitLeftVert, 0, u"垂直", u'V', 3, &TRotateAngle::LeftVertAngle, -1},
+      {&TfrmEdit::FpmitRightHorz, 1, u"水平", u'H', 2, &TRotateAngle::RightHorzAngle, 1},
+      {&TfrmEdit::FpmitRightVert, 1, u"垂直", u'V', 3, &TRotateAngle::RightVertAngle, 1},
+  }};
+  return items;
+}
+
 void TfrmEdit::CreateRotateMenu() {
   FppmRotate = new QMenu(this);
-  QMenu* left = FppmRotate->addMenu(FHost.RotateImage(0), QStringLiteral("反時計回りに回転(&L)"));
-  FpmitLeftHorz = left->addAction(FHost.RotateImage(2), QStringLiteral("水平(&H)"));
-  FpmitLeftVert = left->addAction(FHost.RotateImage(3), QStringLiteral("垂直(&V)"));
-  QMenu* right = FppmRotate->addMenu(FHost.RotateImage(1), QStringLiteral("時計回りに回転(&R)"));
-  FpmitRightHorz = right->addAction(FHost.RotateImage(2), QStringLiteral("水平(&H)"));
-  FpmitRightVert = right->addAction(FHost.RotateImage(3), QStringLiteral("垂直(&V)"));
+  QMenu* directions[2] = {
+      FppmRotate->addMenu(FHost.RotateImage(0), QStringLiteral("反時計回りに回転(&L)")),
+      FppmRotate->addMenu(FHost.RotateImage(1), QStringLiteral("時計回りに回転(&R)"))};
+  for (const TTurnItem& row : TurnItems()) {
+    QAction* item = directions[row.Direction]->addAction(
+        FHost.RotateImage(row.Image),
+        QString::fromUtf16(row.Word) + QStringLiteral("(&") + QChar(row.Key) + u')');
+    this->*row.Item = item;
+    connect(item, &QAction::triggered, this,
+            [this, &row] { RunGuarded([&] { RotateExecute(row.Sign * (FAngle.*row.Angle)()); }); });
+  }
   FpmitRotateCancel = FppmRotate->addAction(FHost.RotateImage(4), QStringLiteral("キャンセル(&C)"));
-
-  const QAction* items[4] = {FpmitLeftHorz, FpmitLeftVert, FpmitRightHorz, FpmitRightVert};
-  for (int tag = 0; tag < 4; ++tag)
-    connect(items[tag], &QAction::triggered, this,
-            [this, tag] { RunGuarded([&] { RotateExecute(tag); }); });
   connect(FpmitRotateCancel, &QAction::triggered, this,
           [this] { RunGuarded([&] { pmitRotateCancelClick(); }); });
 }
@@ -552,35 +564,18 @@ void TfrmEdit::MarkLine(const TPoints& Line) {
 
 void TfrmEdit::ShowRotateMenu(QPoint At) {
   FAngle = TRotateAngle::Create(FPoints);
-  const QString horz = QStringLiteral("水平"), vert = QStringLiteral("垂直");
-  FpmitLeftHorz->setText(AngleCaption(horz, FAngle.LeftHorzAngle(), u'H'));
-  FpmitLeftVert->setText(AngleCaption(vert, FAngle.LeftVertAngle(), u'V'));
-  FpmitRightHorz->setText(AngleCaption(horz, FAngle.RightHorzAngle(), u'H'));
-  FpmitRightVert->setText(AngleCaption(vert, FAngle.RightVertAngle(), u'V'));
+  for (const TTurnItem& row : TurnItems())
+    (this->*row.Item)
+        ->setText(AngleCaption(QString::fromUtf16(row.Word), (FAngle.*row.Angle)(), row.Key));
   FppmRotate->popup(At);
 }
 
-void TfrmEdit::RotateExecute(int Tag) {
-  double angle;
-  switch (Tag) {
-    case 0:
-      angle = -FAngle.LeftHorzAngle();
-      break;
-    case 1:
-      angle = -FAngle.LeftVertAngle();
-      break;
-    case 2:
-      angle = FAngle.RightHorzAngle();
-      break;
-    default:
-      angle = FAngle.RightVertAngle();
-      break;
-  }
+void TfrmEdit::RotateExecute(double Angle) {
   // The line is used up whether or not the turn succeeds: the commands hear of it before the
   // turn, which may fail for want of memory.
   ClearMark();
   try {
-    Rotate(angle);
+    Rotate(Angle);
   } catch (...) {
     // Undo counted the line; with no snapshot made it has nothing left to take back.
     FHost.UndoChanged();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,7 +117,19 @@ class TfrmEdit : public QMdiSubWindow {
   void CreateRotateMenu();
   void CloseWithCtrlF4();
   void ShowRotateMenu(QPoint At);
-  void RotateExecute(int Tag);
+  // One item of the turn pop-up: where it is kept, its submenu (0 counter-clockwise, 1
+  // clockwise), its word and access key, its image, and the turn it asks for.
+  struct TTurnItem {
+    QAction* TfrmEdit::*Item;
+    int Direction;
+    const char16_t* Word;
+    char16_t Key;
+    int Image;
+    double (TRotateAngle::*Angle)() const;
+    double Sign;
+  };
+  static const std::array<TTurnItem, 4>& TurnItems();
+  void RotateExecute(double Angle);
   void pmitRotateCancelClick();
   // The image turned onto a new canvas filled with Background; the image itself is left as it is.
   std::unique_ptr<imaging::TGPBitmap> RotateBitmap(double Angle, uint32_t Background,
