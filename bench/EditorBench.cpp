@@ -9,18 +9,10 @@
 
 #include "BenchImages.h"
 #include "TGPBitmap.h"
+#include "BenchHost.h"
 #include "untEdit.h"
 
 namespace {
-
-struct BenchHost : TEditorHost {
-  uint32_t BackColor() const override { return 0xFFFFFFFF; }
-  uint32_t BandColor() const override { return 0x0000FFFF; }
-  int32_t IncNewImage() override { return ++Count; }
-  void UndoChanged() override {}
-  QIcon RotateImage(int) const override { return QIcon(); }
-  int32_t Count = 0;
-};
 
 // The editors' frame for the whole run, made after the application and gone before it.
 struct Desk {
