@@ -14,15 +14,8 @@ TEST_F(MainTest, CommandLineOpensPicturesInOrderAndSkipsTheRest) {
   const QString b = WriteImage("b.JPEG", QSize(30, 20), "JPEG");
   const QString notes = File("notes.txt");
   QFile(notes).open(QIODevice::WriteOnly);
-  TfrmMain& main = Start({a, File("missing.jpg"), notes, b});
-  ASSERT_EQ(EditorCount(), 2);
-  const auto windows = main.MdiArea()->subWindowList(QMdiArea::CreationOrder);
-  EXPECT_EQ(windows[0]->windowTitle(), "a.png");
-  EXPECT_EQ(windows[1]->windowTitle(), "b.JPEG");
-  ASSERT_NE(Active(), nullptr);
-  EXPECT_EQ(Active()->FileName(), b) << "the last one ends in front";
-  EXPECT_TRUE(Act(TCommand::actSave)->isEnabled());
-  EXPECT_TRUE(Errors.isEmpty());
+  Start({a, File("missing.jpg"), notes, b});
+  ExpectOpenedLastInFront({"a.png", "b.JPEG"}, b);
 }
 
 TEST_F(MainTest, APictureTooLargeForTheMemoryIsReportedAndTheOthersStillOpen) {

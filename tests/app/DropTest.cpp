@@ -44,17 +44,10 @@ TEST_F(DropTest, DroppedPicturesOpenInOrderAndTheRestIsPassedOverSilently) {
   fake.write("plain text, not a picture");
   fake.close();
   QDir(Dir.path()).mkdir("folder.png");
-  TfrmMain& main = Start();
+  Start();
 
   EXPECT_TRUE(Drop(Urls({a, File("folder.png"), notes, text, File("missing.gif"), b})));
-  ASSERT_EQ(EditorCount(), 2);
-  const auto windows = main.MdiArea()->subWindowList(QMdiArea::CreationOrder);
-  EXPECT_EQ(windows[0]->windowTitle(), "a.png");
-  EXPECT_EQ(windows[1]->windowTitle(), "b.JPEG");
-  ASSERT_NE(Active(), nullptr);
-  EXPECT_EQ(Active()->FileName(), b) << "the last one ends in front";
-  EXPECT_TRUE(Act(TCommand::actSave)->isEnabled());
-  EXPECT_TRUE(Errors.isEmpty());
+  ExpectOpenedLastInFront({"a.png", "b.JPEG"}, b);
 }
 
 TEST_F(DropTest, ADropOverAnEditorOpensBesideIt) {

@@ -107,6 +107,17 @@ class MainTest : public ::testing::Test {
   TfrmEdit* Active() const { return Main->ActiveEditor(); }
   QAction* Act(TCommand C) const { return Main->Action(C); }
   int EditorCount() const { return static_cast<int>(Main->MdiArea()->subWindowList().size()); }
+  // Exactly these editors opened, in this order, the last one in front and ready to save, and
+  // nothing said about the names that were passed over.
+  void ExpectOpenedLastInFront(const QStringList& Captions, const QString& LastFile) {
+    ASSERT_EQ(EditorCount(), Captions.size());
+    const auto windows = Main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < Captions.size(); ++i) EXPECT_EQ(windows[i]->windowTitle(), Captions[i]);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->FileName(), LastFile) << "the last one ends in front";
+    EXPECT_TRUE(Act(TCommand::actSave)->isEnabled());
+    EXPECT_TRUE(Errors.isEmpty());
+  }
   void Trigger(TCommand C) {
     Act(C)->trigger();
     Idle();
