@@ -1,3 +1,6 @@
+#include <QTest>
+#include <QPushButton>
+#include <QListWidget>
 #include "SaneTestBackend.h"
 
 #include <arpa/inet.h>
@@ -150,4 +153,13 @@ void WhenShown(const QString& Name, std::function<void(QWidget*)> Work) {
     Work(widget);
   });
   timer->start();
+}
+
+void SelectRowWhenShown(QStringList& Listed, int Row) {
+  WhenShown(QStringLiteral("SourceSelectDialog"), [&Listed, Row](QWidget* Dialog) {
+    auto* list = Dialog->findChild<QListWidget*>(QStringLiteral("lstSources"));
+    for (int i = 0; i < list->count(); ++i) Listed << list->item(i)->text();
+    list->setCurrentRow(Row);
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("btnSelect")), Qt::LeftButton);
+  });
 }

@@ -67,3 +67,7 @@ T* FindTopLevel(const QString& Name) {
 // Runs Work once a visible top-level widget of that name appears (the manager's and the
 // source's dialogs come up inside the call under test).
 void WhenShown(const QString& Name, std::function<void(QWidget*)> Work);
+
+// When the source-selection dialog comes up, its entries go to Listed, then the row is chosen
+// and 選択 clicked, as a user does.
+void SelectRowWhenShown(QStringList& Listed, int Row);

@@ -63,12 +63,7 @@ TEST_F(TwainSession, MissingManagerLibraryIsReportedAndTriedAgain) {
 TEST_F(TwainSession, SelectionListsTheSaneDevicesAndMakesTheChoiceCurrent) {
   TTwain twain;
   QStringList listed;
-  WhenShown(QStringLiteral("SourceSelectDialog"), [&](QWidget* Dialog) {
-    auto* list = Dialog->findChild<QListWidget*>(QStringLiteral("lstSources"));
-    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
-    list->setCurrentRow(1);
-    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("btnSelect")), Qt::LeftButton);
-  });
+  SelectRowWhenShown(listed, 1);
   EXPECT_TRUE(twain.SelectDevice(nullptr));
   ASSERT_EQ(listed.size(), 2);
   EXPECT_TRUE(listed[0].startsWith(QStringLiteral("test:0")));
