@@ -10,7 +10,6 @@
 
 #include "Kernels.h"
 #include "ParallelRows.h"
-#include "PixelMemory.h"
 #include "Pixels.h"
 #include "RowConverter.h"
 
@@ -75,33 +74,20 @@ std::optional<GridMap> OnGrid(const InverseMap& m, int targetWidth, int targetHe
   return g;
 }
 
-// 32-bit source pixels as the kernels read them; alphaOr makes RGB32's undefined top byte opaque.
+// 32-bit source pixels as the kernels read them: the window [left, right) × [top, bottom) of a
+// source of width × height (the whole of it where the source is read in place); alphaOr makes
+// RGB32's undefined top byte opaque.
 struct SourceView {
-  const std::uint32_t* bits;
-  qsizetype stride;  // in pixels
+  const std::uint32_t* bits;  // pixel (left, top)
+  qsizetype stride;           // in pixels
   int width, height;
+  int left, top, right, bottom;
   std::uint32_t alphaOr;
+
+  const std::uint32_t* At(int x, int y) const {
+    return bits + qsizetype(y - top) * stride + (x - left);
+  }
 };
-
-// The source in a form a kernel reads directly, with the converted copy that backs it if one was
-// needed.
-struct PreparedSource {
-  QImage copy;
-  SourceView view;
-};
-
-SourceView ViewOf(const QImage& image, std::uint32_t alphaOr) {
-  return {reinterpret_cast<const std::uint32_t*>(image.constBits()), image.bytesPerLine() / 4,
-          image.width(), image.height(), alphaOr};
-}
-
-PreparedSource Converted(const QImage& source, QImage::Format format) {
-  PreparedSource prepared;
-  prepared.copy = PixelMemory::Allocate(source.width(), source.height(), format);
-  ConvertArea(source, source.rect(), prepared.copy);
-  prepared.view = ViewOf(prepared.copy, 0);
-  return prepared;
-}
 
 bool IsOpaque(const QImage& image) {
   std::atomic<bool> opaque{true};
@@ -117,27 +103,88 @@ bool IsOpaque(const QImage& image) {
   return opaque;
 }
 
-// Straight pixels, for the exact grid copy.
-PreparedSource Straight(const QImage& source) {
-  if (source.format() == QImage::Format_ARGB32) return {{}, ViewOf(source, 0)};
-  if (source.format() == QImage::Format_RGB32) return {{}, ViewOf(source, 0xFF000000u)};
-  return Converted(source, QImage::Format_ARGB32);
-}
-
-// Premultiplied pixels, for bilinear sampling; an opaque straight image is premultiplied as is.
-PreparedSource Premultiplied(const QImage& source) {
-  switch (source.format()) {
-    case QImage::Format_RGB32:
-      return {{}, ViewOf(source, 0xFF000000u)};
-    case QImage::Format_ARGB32_Premultiplied:
-      return {{}, ViewOf(source, 0)};
-    case QImage::Format_ARGB32:
-      if (IsOpaque(source)) return {{}, ViewOf(source, 0)};
-      [[fallthrough]];
-    default:
-      return Converted(source, QImage::Format_ARGB32_Premultiplied);
+// The source in the 32-bit form a kernel reads: in place where it has that form already (RGB32
+// with its top byte made opaque on the way), otherwise converted a window at a time by each
+// thread, so that a draw never holds a converted copy of the whole picture.
+class SourcePixels {
+ public:
+  // Straight pixels, for the exact grid copy.
+  static SourcePixels Straight(const QImage& source) {
+    switch (source.format()) {
+      case QImage::Format_ARGB32:
+        return {source, QImage::Format_ARGB32, true, 0};
+      case QImage::Format_RGB32:
+        return {source, QImage::Format_ARGB32, true, 0xFF000000u};
+      default:
+        return {source, QImage::Format_ARGB32, false, 0};
+    }
   }
-}
+
+  // Premultiplied pixels, for bilinear sampling; an opaque straight image is premultiplied as is.
+  static SourcePixels Premultiplied(const QImage& source) {
+    switch (source.format()) {
+      case QImage::Format_RGB32:
+        return {source, QImage::Format_ARGB32_Premultiplied, true, 0xFF000000u};
+      case QImage::Format_ARGB32_Premultiplied:
+        return {source, QImage::Format_ARGB32_Premultiplied, true, 0};
+      case QImage::Format_ARGB32:
+        return {source, QImage::Format_ARGB32_Premultiplied, IsOpaque(source), 0};
+      default:
+        return {source, QImage::Format_ARGB32_Premultiplied, false, 0};
+    }
+  }
+
+  const QImage& Image() const { return FImage; }
+  QImage::Format Format() const { return FFormat; }
+  bool InPlace() const { return FInPlace; }
+
+  // The view of the whole source; its bits only where the source is read in place.
+  SourceView Whole() const {
+    const int w = FImage.width(), h = FImage.height();
+    const auto* bits =
+        FInPlace ? reinterpret_cast<const std::uint32_t*>(FImage.constBits()) : nullptr;
+    return {bits, FInPlace ? FImage.bytesPerLine() / 4 : w, w, h, 0, 0, w, h, FAlphaOr};
+  }
+
+ private:
+  SourcePixels(const QImage& image, QImage::Format format, bool inPlace, std::uint32_t alphaOr)
+      : FImage(image), FFormat(format), FInPlace(inPlace), FAlphaOr(alphaOr) {}
+
+  const QImage& FImage;
+  QImage::Format FFormat;
+  bool FInPlace;
+  std::uint32_t FAlphaOr;
+};
+
+// One thread's view of the source over the area it draws from next.
+class SourceWindow {
+ public:
+  explicit SourceWindow(const SourcePixels& pixels)
+      : FPixels(pixels), FRows(pixels.Image(), pixels.Format()), FView(pixels.Whole()) {}
+
+  // A view holding every source pixel of area.
+  const SourceView& Covering(QRect area) {
+    if (FPixels.InPlace()) return FView;
+    area &= FPixels.Image().rect();
+    FView.left = area.left();
+    FView.top = area.top();
+    FView.right = area.left() + area.width();
+    FView.bottom = area.top() + area.height();
+    FView.stride = area.width();
+    FBuffer.resize(std::size_t(area.width()) * std::size_t(area.height()));
+    for (int y = 0; y < area.height(); ++y)
+      FRows.Span(area.top() + y, area.left(), area.width(),
+                 FBuffer.data() + std::size_t(y) * std::size_t(area.width()));
+    FView.bits = FBuffer.data();
+    return FView;
+  }
+
+ private:
+  const SourcePixels& FPixels;
+  RowConverter FRows;
+  std::vector<std::uint32_t> FBuffer;
+  SourceView FView;
+};
 
 // Bilinear blend of four premultiplied pixels with weights wx, wy in 0..256 (256 = all of the
 // right or lower pixel). The four weights sum to 256 exactly, so a fraction of 0 gives back the
@@ -166,7 +213,7 @@ void SampleInteriorScalar(const SourceView& src, float s, float t, float ds, flo
     const float fs = s + float(i) * ds, ft = t + float(i) * dt;
     const int is = std::clamp(int(fs), 0, src.width - 2),
               it = std::clamp(int(ft), 0, src.height - 2);
-    const std::uint32_t* p = src.bits + it * src.stride + is;
+    const std::uint32_t* p = src.At(is, it);
     out[i] =
         Bilinear(p[0] | src.alphaOr, p[1] | src.alphaOr, p[src.stride] | src.alphaOr,
                  p[src.stride + 1] | src.alphaOr, Weight(fs - float(is)), Weight(ft - float(it)));
@@ -221,10 +268,11 @@ LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, f
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(256);
   const __m256i maxS = _mm256_set1_epi32(src.width - 2), maxT = _mm256_set1_epi32(src.height - 2);
   const __m256i stride = _mm256_set1_epi32(int(src.stride));
+  const __m256i left = _mm256_set1_epi32(src.left), top = _mm256_set1_epi32(src.top);
   const __m256i low = _mm256_set1_epi32(0x00FF00FF);
   const __m256i alphaOr = _mm256_set1_epi32(int(src.alphaOr));
-  const int* top = reinterpret_cast<const int*>(src.bits);
-  const int* bottom = top + src.stride;
+  const int* upper = reinterpret_cast<const int*>(src.bits);
+  const int* lower = upper + src.stride;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256 x = _mm256_add_ps(_mm256_set1_ps(float(i)), lane);
@@ -240,14 +288,15 @@ LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, f
     const __m256i w11p = Paired(w11);
     alignas(32) int index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                       _mm256_add_epi32(_mm256_mullo_epi32(it, stride), is));
+                       _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(it, top), stride),
+                                        _mm256_sub_epi32(is, left)));
     // Each sample's left and right pixels lie side by side: one 64-bit load per row fetches both,
     // which beats gathers. Pixels 0, 1, 4, 5 and 2, 3, 6, 7 share a register so that the shuffles
     // below give every tap in sample order.
-    const __m256 top0 = Pairs(top, index[0], index[1], index[4], index[5]);
-    const __m256 top1 = Pairs(top, index[2], index[3], index[6], index[7]);
-    const __m256 bottom0 = Pairs(bottom, index[0], index[1], index[4], index[5]);
-    const __m256 bottom1 = Pairs(bottom, index[2], index[3], index[6], index[7]);
+    const __m256 top0 = Pairs(upper, index[0], index[1], index[4], index[5]);
+    const __m256 top1 = Pairs(upper, index[2], index[3], index[6], index[7]);
+    const __m256 bottom0 = Pairs(lower, index[0], index[1], index[4], index[5]);
+    const __m256 bottom1 = Pairs(lower, index[2], index[3], index[6], index[7]);
     const __m256i tl = _mm256_or_si256(Lefts(top0, top1), alphaOr);
     const __m256i tr = _mm256_or_si256(Rights(top0, top1), alphaOr);
     const __m256i bl = _mm256_or_si256(Lefts(bottom0, bottom1), alphaOr);
@@ -331,7 +380,7 @@ LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float 
       SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, 16, out + i);
       continue;
     }
-    const std::uint32_t* window = src.bits + qsizetype(top) * src.stride + left;
+    const std::uint32_t* window = src.At(left, top);
     const __m512i k = _mm512_sub_epi32(is, _mm512_set1_epi32(left)), k1 = _mm512_add_epi32(k, one);
     __m512i lefts[4], rights[4];
     for (int r = 0; r < 4; ++r) {
@@ -374,9 +423,10 @@ LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float 
 using InteriorSampler = void (*)(const SourceView&, float, float, float, float, int,
                                  std::uint32_t*);
 
-InteriorSampler ChooseInteriorSampler(const SourceView& src) {
-  // Gathers index with 32 bits.
-  const bool indexable = double(src.stride) * src.height < 2147483647.0;
+InteriorSampler ChooseInteriorSampler(const SourcePixels& pixels) {
+  // Gathers index with 32 bits; a converted window is always small enough.
+  const SourceView whole = pixels.Whole();
+  const bool indexable = !pixels.InPlace() || double(whole.stride) * whole.height < 2147483647.0;
   if (!indexable) return SampleInteriorScalar;
   switch (ActiveKernels()) {
     case KernelSet::Avx512:
@@ -394,7 +444,7 @@ std::uint32_t SampleAnywhere(const SourceView& src, double s, double t) {
   const int is = int(fs), it = int(ft);
   auto at = [&](int x, int y) -> std::uint32_t {
     if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0;
-    return src.bits[y * src.stride + x] | src.alphaOr;
+    return *src.At(x, y) | src.alphaOr;
   };
   return Bilinear(at(is, it), at(is + 1, it), at(is, it + 1), at(is + 1, it + 1),
                   Weight(float(s - fs)), Weight(float(t - ft)));
@@ -497,75 +547,151 @@ class TargetRows {
   std::array<std::uint32_t, 256> FUnderTerm{};
 };
 
-void DrawGrid(const TargetRows& rows, const SourceView& src, const GridMap& g, int width,
+// The columns a converted source is drawn in at a time: a band's rows by this many columns read a
+// window of the source small enough for the caches.
+constexpr int kChunk = 512;
+
+void DrawGrid(const TargetRows& rows, const SourcePixels& pixels, const GridMap& g, int width,
               int height, TWorkProgress* progress) {
+  const SourceView whole = pixels.Whole();
   // Columns where a + x·slope (slope −1, 0 or 1) falls inside [0, limit).
   auto inside = [width](int a, int slope, int limit) -> Span {
     if (slope == 0) return a >= 0 && a < limit ? Span{0, width} : Span{0, 0};
     Span span = slope > 0 ? Span{-a, limit - a} : Span{a - limit + 1, a + 1};
     return span.Within({0, width});
   };
+  auto spanOf = [&](int y) {
+    return inside(g.s0 + y * g.dsdy, g.dsdx, whole.width)
+        .Within(inside(g.t0 + y * g.dtdy, g.dtdx, whole.height));
+  };
+  const int block = pixels.InPlace() ? std::max(width, 1) : kChunk;
   ParallelRows(height, [&](int begin, int end) {
+    SourceWindow window(pixels);
     for (int y = begin; y < end; ++y) {
-      std::uint32_t* row = rows.Row(y);
-      const int s = g.s0 + y * g.dsdy, t = g.t0 + y * g.dtdy;
-      const Span span = inside(s, g.dsdx, src.width).Within(inside(t, g.dtdx, src.height));
-      if (span.Empty()) {
-        rows.Uncovered(row, 0, width);
-        continue;
-      }
-      rows.Uncovered(row, span);
+      const Span span = spanOf(y);
+      if (span.Empty())
+        rows.Uncovered(rows.Row(y), 0, width);
+      else
+        rows.Uncovered(rows.Row(y), span);
+    }
+    for (int x0 = 0; x0 < width; x0 += block) {
+      const int x1 = std::min(width, x0 + block);
+      // The source pixels the block's corners come from bound those of the whole block.
+      QRect area;
+      for (const int x : {x0, x1 - 1})
+        for (const int y : {begin, end - 1})
+          area |= QRect(g.s0 + x * g.dsdx + y * g.dsdy, g.t0 + x * g.dtdx + y * g.dtdy, 1, 1);
+      const SourceView& src = window.Covering(area);
       const qsizetype step = g.dtdx * src.stride + g.dsdx;
-      const std::uint32_t* p =
-          src.bits + qsizetype(t + span.first * g.dtdx) * src.stride + (s + span.first * g.dsdx);
-      for (int x = span.first; x < span.last; ++x, p += step)
-        rows.CompositeStraight(row, x, *p | src.alphaOr);
+      for (int y = begin; y < end; ++y) {
+        const Span span = spanOf(y).Within({x0, x1});
+        if (span.Empty()) continue;
+        std::uint32_t* row = rows.Row(y);
+        const std::uint32_t* p = src.At(g.s0 + y * g.dsdy + span.first * g.dsdx,
+                                        g.t0 + y * g.dtdy + span.first * g.dtdx);
+        for (int x = span.first; x < span.last; ++x, p += step)
+          rows.CompositeStraight(row, x, *p | src.alphaOr);
+      }
     }
     if (progress) progress->Advance(end - begin);
   });
 }
 
-void DrawBilinear(const TargetRows& rows, const SourceView& src, const InverseMap& m, int width,
-                  int height, TWorkProgress* progress) {
-  constexpr int kChunk = 512;
-  const InteriorSampler interior = ChooseInteriorSampler(src);
+// How one target row meets the picture: the columns whose samples touch it and, within those,
+// the interior ones whose four pixels all lie inside it.
+struct RowPlan {
+  double s, t;  // (3) of the row's pixel 0
+  Span touched, inner;
+
+  // The row is drawn in pieces: piece k holds the interior columns from inner.first + k·kChunk,
+  // the first piece also the edge before them and the last one the edge after them.
+  int Pieces() const {
+    return touched.Empty() ? 0 : std::max(1, (inner.last - inner.first + kChunk - 1) / kChunk);
+  }
+  Span Piece(int k) const {
+    return {k == 0 ? touched.first : inner.first + k * kChunk,
+            k == Pieces() - 1 ? touched.last : inner.first + (k + 1) * kChunk};
+  }
+};
+
+RowPlan PlanRow(const InverseMap& m, const SourceView& src, int width, int y) {
+  RowPlan plan;
+  plan.s = m.s0 + y * m.dsdy;
+  plan.t = m.t0 + y * m.dtdy;
+  plan.touched = Where(plan.s, m.dsdx, -1, src.width, width, 1)
+                     .Within(Where(plan.t, m.dtdx, -1, src.height, width, 1));
+  plan.inner = Where(plan.s, m.dsdx, 0, src.width - 1, width, -1)
+                   .Within(Where(plan.t, m.dtdx, 0, src.height - 1, width, -1))
+                   .Within(plan.touched);
+  if (plan.inner.Empty()) plan.inner = {plan.touched.last, plan.touched.last};
+  return plan;
+}
+
+// The source pixels that piece k of the rows can read, with room for what the vector sampler
+// loads past its samples (32 columns and four rows from the group's first pixel).
+QRect WindowFor(const std::vector<RowPlan>& plans, int k, const InverseMap& m) {
+  double s0 = HUGE_VAL, s1 = -HUGE_VAL, t0 = HUGE_VAL, t1 = -HUGE_VAL;
+  for (const RowPlan& plan : plans) {
+    if (k >= plan.Pieces()) continue;
+    const Span piece = plan.Piece(k);
+    for (const int x : {piece.first, piece.last - 1}) {
+      const double s = plan.s + x * m.dsdx, t = plan.t + x * m.dtdx;
+      s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+    }
+  }
+  auto whole = [](double v) { return int(std::clamp(std::floor(v), -1e9, 1e9)); };
+  return QRect(QPoint(whole(s0) - 1, whole(t0) - 1), QPoint(whole(s1) + 34, whole(t1) + 5));
+}
+
+void DrawBilinear(const TargetRows& rows, const SourcePixels& pixels, const InverseMap& m,
+                  int width, int height, TWorkProgress* progress) {
+  const InteriorSampler interior = ChooseInteriorSampler(pixels);
+  const SourceView whole = pixels.Whole();
   ParallelRows(height, [&](int begin, int end) {
+    SourceWindow window(pixels);
     std::uint32_t samples[kChunk];
+    std::vector<RowPlan> plans;
+    int pieces = 0;
     for (int y = begin; y < end; ++y) {
-      std::uint32_t* row = rows.Row(y);
-      const double s = m.s0 + y * m.dsdy, t = m.t0 + y * m.dtdy;
-      const Span touched = Where(s, m.dsdx, -1, src.width, width, 1)
-                               .Within(Where(t, m.dtdx, -1, src.height, width, 1));
-      if (touched.Empty()) {
-        rows.Uncovered(row, 0, width);
-        continue;
-      }
-      rows.Uncovered(row, touched);
-      Span inner = Where(s, m.dsdx, 0, src.width - 1, width, -1)
-                       .Within(Where(t, m.dtdx, 0, src.height - 1, width, -1))
-                       .Within(touched);
-      if (inner.Empty()) inner = {touched.last, touched.last};
-      auto edge = [&](int first, int last) {
-        for (int x = first; x < last; x += kChunk) {
-          const int n = std::min(kChunk, last - x);
-          for (int i = 0; i < n; ++i)
-            samples[i] = SampleAnywhere(src, s + (x + i) * m.dsdx, t + (x + i) * m.dtdx);
-          rows.Composite(row + x, samples, n);
+      plans.push_back(PlanRow(m, whole, width, y));
+      const RowPlan& plan = plans.back();
+      if (plan.touched.Empty())
+        rows.Uncovered(rows.Row(y), 0, width);
+      else
+        rows.Uncovered(rows.Row(y), plan.touched);
+      pieces = std::max(pieces, plan.Pieces());
+    }
+    for (int k = 0; k < pieces; ++k) {
+      const SourceView& src = window.Covering(WindowFor(plans, k, m));
+      for (int y = begin; y < end; ++y) {
+        const RowPlan& plan = plans[std::size_t(y - begin)];
+        if (k >= plan.Pieces()) continue;
+        std::uint32_t* row = rows.Row(y);
+        const Span piece = plan.Piece(k);
+        auto edge = [&](int first, int last) {
+          for (int x = first; x < last; x += kChunk) {
+            const int n = std::min(kChunk, last - x);
+            for (int i = 0; i < n; ++i)
+              samples[i] = SampleAnywhere(src, plan.s + (x + i) * m.dsdx, plan.t + (x + i) * m.dtdx);
+            rows.Composite(row + x, samples, n);
+          }
+        };
+        const Span inside = piece.Within(plan.inner);
+        // Without an interior the whole piece is edge.
+        edge(piece.first, inside.Empty() ? piece.last : inside.first);
+        if (!inside.Empty()) {
+          const int x = inside.first, n = inside.last - inside.first;
+          const float s0 = float(plan.s + x * m.dsdx), t0 = float(plan.t + x * m.dtdx);
+          if (rows.FinishesInPlace()) {
+            interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, row + x);
+            rows.FinishInPlace(row + x, n);
+          } else {
+            interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, samples);
+            rows.Composite(row + x, samples, n);
+          }
         }
-      };
-      edge(touched.first, inner.first);
-      for (int x = inner.first; x < inner.last; x += kChunk) {
-        const int n = std::min(kChunk, inner.last - x);
-        const float s0 = float(s + x * m.dsdx), t0 = float(t + x * m.dtdx);
-        if (rows.FinishesInPlace()) {
-          interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, row + x);
-          rows.FinishInPlace(row + x, n);
-        } else {
-          interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, samples);
-          rows.Composite(row + x, samples, n);
-        }
+        if (!inside.Empty()) edge(inside.last, piece.last);
       }
-      edge(inner.last, touched.last);
     }
     if (progress) progress->Advance(end - begin);
   });
@@ -586,14 +712,13 @@ void DrawAffine(QImage& target, const QImage& source, const QPointF (&points)[3]
     return;
   }
   if (const std::optional<GridMap> grid = OnGrid(*map, width, height)) {
-    const PreparedSource src = Straight(source);
     if (progress) progress->SetTotal(height);
-    DrawGrid(rows, src.view, *grid, width, height, progress);
+    DrawGrid(rows, SourcePixels::Straight(source), *grid, width, height, progress);
     return;
   }
-  const PreparedSource src = Premultiplied(source);
+  const SourcePixels pixels = SourcePixels::Premultiplied(source);
   if (progress) progress->SetTotal(height);
-  DrawBilinear(rows, src.view, *map, width, height, progress);
+  DrawBilinear(rows, pixels, *map, width, height, progress);
 }
 
 }  // namespace imaging

@@ -22,8 +22,8 @@ struct Underlay {
 // Draws the whole source onto the parallelogram whose upper-left, upper-right and lower-left
 // corners land on points[0..2] of target (straight ARGB32), source-over, bilinear on premultiplied
 // values with the source's outside transparent. Every target pixel is written once at most.
-// Mappings onto the pixel grid copy pixels exactly. Adds finished target rows to progress when
-// given. Throws Exception when memory for a converted copy of the source is lacking.
+// Mappings onto the pixel grid copy pixels exactly. A source of another format is converted a
+// small window at a time, never as a whole copy. Adds finished target rows to progress when given.
 void DrawAffine(QImage& target, const QImage& source, const QPointF (&points)[3],
                 const Underlay& underlay, TWorkProgress* progress = nullptr);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 
 namespace imaging {
@@ -13,11 +14,20 @@ class RowConverter {
   RowConverter(const QImage& source, QImage::Format target);
   // Row y from pixel x on; valid until the next call.
   const std::uint32_t* Row(int y, int x);
+  // Pixels [x, x + n) of row y into out, converting only those: the common formats by table or
+  // by formula, the others through Qt one span at a time.
+  void Span(int y, int x, int n, std::uint32_t* out);
 
  private:
+  enum class TSpanRule { srCopy, srLookup, srRgb888, srOpaque, srPremultiply, srQt };
+  static TSpanRule RuleFor(QImage::Format source, QImage::Format target);
+
   const QImage& FSource;
   QImage::Format FTarget;
   bool FDirect;
+  TSpanRule FRule;
+  // For 8-bit sources: each byte value's pixel, as Qt converts it.
+  std::array<std::uint32_t, 256> FLookup{};
   QImage FConverted;
 };
 

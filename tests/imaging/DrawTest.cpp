@@ -232,6 +232,61 @@ INSTANTIATE_TEST_SUITE_P(SourcesAnglesBackgrounds, BilinearReference,
                                           testing::Values(Sampler::fastest, Sampler::portable)),
                          RowName());
 
+// Pictures the kernel cannot read in place, each with its own traps: a palette with see-through
+// entries, one-bit rows that start mid-byte, three-byte pixels, straight alpha to premultiply.
+const QImage& ConvertedSource(int index) {
+  static const std::array<QImage, 6> sources = [] {
+    const QImage photo = test::PhotoLike(1100, 70);
+    QImage palette = photo.convertToFormat(QImage::Format_Indexed8);
+    QList<QRgb> colours = palette.colorTable();
+    for (qsizetype i = 0; i < colours.size(); i += 3) colours[i] &= 0x60FFFFFFu;
+    palette.setColorTable(colours);
+    QImage partly = photo;
+    for (int y = 0; y < partly.height(); ++y)
+      for (int x = 0; x < partly.width(); ++x)
+        if ((x / 5 + y / 3) % 4 == 0) partly.setPixel(x, y, partly.pixel(x, y) & 0x7FFFFFFFu);
+    return std::array<QImage, 6>{photo.convertToFormat(QImage::Format_Grayscale8),
+                                 palette,
+                                 photo.convertToFormat(QImage::Format_RGB888),
+                                 partly,
+                                 photo.convertToFormat(QImage::Format_Grayscale16),
+                                 photo.convertToFormat(QImage::Format_Mono)};
+  }();
+  return sources[std::size_t(index)];
+}
+
+class ConvertedSources : public testing::TestWithParam<std::tuple<int, double, Sampler>> {};
+
+TEST_P(ConvertedSources, DrawExactlyAsTheirConvertedCopies) {
+  // A picture read a window at a time gives the pixels of its whole converted copy, read in place,
+  // on every tile and band boundary and over a canvas that has to be read as well.
+  const auto [sourceIndex, angle, sampler] = GetParam();
+  UsingSampler samplerInUse(sampler);
+  const QImage& image = ConvertedSource(sourceIndex);
+  const TTurn turn = TurnedCanvas(image.size(), angle);
+  const bool onGrid = std::fmod(angle, 90.0) == 0;
+  const QImage copy = image.convertToFormat(onGrid ? QImage::Format_ARGB32
+                                                   : QImage::Format_ARGB32_Premultiplied);
+  auto draw = [&](const QImage& source, bool uniform) {
+    auto canvas = TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
+    TGPGraphics graphics(*canvas);
+    graphics.FillRectangle(0xFF2040A0u, QRectF(0, 0, turn.canvas.width(), turn.canvas.height()));
+    if (!uniform) graphics.FillRectangle(0x80FFFF00u, QRectF(0, 0, turn.canvas.width() / 3.0, 20));
+    graphics.DrawImagePoints(TGPBitmap(source), turn.points);
+    return canvas;
+  };
+  for (const bool uniform : {true, false})
+    EXPECT_EQ(draw(image, uniform)->Image(), draw(copy, uniform)->Image())
+        << "format " << image.format() << " turned by " << angle << "°"
+        << (uniform ? " over one colour" : " over a drawn canvas");
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndAngles, ConvertedSources,
+                         testing::Combine(testing::Range(0, 6),
+                                          testing::Values(-5.710593137499643, 37.0, 90.0, 180.0),
+                                          testing::Values(Sampler::fastest, Sampler::portable)),
+                         RowName());
+
 TEST(DrawImagePoints, AnOpaquePictureHasNoDarkFringe) {
   QImage white(40, 30, QImage::Format_ARGB32);
   white.fill(0xFFFFFFFFu);
