@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 namespace bench {
 
@@ -39,32 +41,51 @@ const QString& PhotoJpeg24() {
   return path;
 }
 
-const QString& ScanJpeg1200() {
-  static const QString path = [] {
-    const QString p = QDir::temp().filePath("levelora-bench-a4-1200dpi.jpg");
-    QImage page(9921, 14031, QImage::Format_RGB32);
-    std::uint32_t noise = 54321;
-    for (int y = 0; y < page.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
-      // Lines of print 40 pixels high every 90 rows, broken into words.
-      const bool printRow = y % 90 < 40 && y > 1200 && y < 12800;
-      for (int x = 0; x < page.width(); ++x) {
-        noise = noise * 1664525u + 1013904223u;
-        const int grain = int(noise >> 29) - 4;
-        const bool ink = printRow && x > 1000 && x < 8900 && (x / 37) % 7 != 0 && (x + y) % 5 != 0;
-        const int level = (ink ? 30 : 236) + grain;
-        row[x] = qRgb(level + 4, level + 2, level - 6);
-      }
+namespace {
+
+QString WriteScanJpeg(bool grey) {
+  const QString p = QDir::temp().filePath(grey ? "levelora-bench-a4-1200dpi-grey.jpg"
+                                               : "levelora-bench-a4-1200dpi.jpg");
+  QImage page(9921, 14031, QImage::Format_RGB32);
+  std::uint32_t noise = 54321;
+  for (int y = 0; y < page.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
+    // Lines of print 40 pixels high every 90 rows, broken into words.
+    const bool printRow = y % 90 < 40 && y > 1200 && y < 12800;
+    for (int x = 0; x < page.width(); ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int grain = int(noise >> 29) - 4;
+      const bool ink = printRow && x > 1000 && x < 8900 && (x / 37) % 7 != 0 && (x + y) % 5 != 0;
+      const int level = (ink ? 30 : 236) + grain;
+      row[x] = qRgb(level + 4, level + 2, level - 6);
     }
-    QImageWriter writer(p, "jpeg");
-    writer.setQuality(90);
-    writer.write(page);
-    return p;
-  }();
+  }
+  QImageWriter writer(p, "jpeg");
+  writer.setQuality(90);
+  writer.write(grey ? page.convertToFormat(QImage::Format_Grayscale8) : page);
+  return p;
+}
+
+}  // namespace
+
+const QString& ScanJpeg1200(bool grey) {
+  if (grey) {
+    static const QString path = WriteScanJpeg(true);
+    return path;
+  }
+  static const QString path = WriteScanJpeg(false);
   return path;
 }
 
 namespace {
+
+// Kilobytes of one line of /proc/self/status.
+double StatusKb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1));
+  return 0;
+}
 
 double ProcessSeconds() {
   rusage usage;
@@ -74,6 +95,13 @@ double ProcessSeconds() {
 }
 
 }  // namespace
+
+PeakMemory::PeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  FStartKb = StatusKb("VmRSS");
+}
+
+double PeakMemory::Megabytes() const { return (StatusKb("VmHWM") - FStartKb) / 1024; }
 
 ProcessCpu::ProcessCpu(benchmark::State& state) : FState(state), FStart(ProcessSeconds()) {}
 

@@ -1,17 +1,22 @@
-// The editor's rotation of a 24-megapixel photo by −5.71° onto its 6368 × 4577 canvas (and the same
-// on the portable path), beside the memory floor (first write of a fresh canvas plus one copy of
-// the source), pixman doing the same bilinear composite on one core and OpenCV's warpAffine on two
-// threads, each peer writing into the same fresh canvas the program's rotation gets.
+// The editor's rotation of a 24-megapixel photo by −5.71° onto its 6368 × 4577 canvas (on the
+// vector path the processor takes and on the portable one, and of the same photo in grey, which
+// the kernel converts as it reads), beside the memory floor (every pixel of a fresh canvas written
+// once and the source read once, on both cores), pixman doing the same bilinear composite on one
+// core and OpenCV's warpAffine on two threads, each peer writing into the same fresh canvas the
+// program's rotation gets. peak_MB is the most memory a turn held beyond what was held before.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "BenchImages.h"
 #include "Kernels.h"
+#include "ParallelRows.h"
 #include "PixelMemory.h"
 #include "TGPBitmap.h"
 #include "TurnedCanvas.h"
@@ -27,6 +32,12 @@ const imaging::TGPBitmap& Source() {
   return source;
 }
 
+const imaging::TGPBitmap& GreySource() {
+  static const imaging::TGPBitmap source(
+      bench::PhotoLike(kWidth, kHeight, QImage::Format_Grayscale8));
+  return source;
+}
+
 // The editor's canvas and corner points for the turn.
 const imaging::TTurn& Turn() {
   static const imaging::TTurn turn = imaging::TurnedCanvas(QSize(kWidth, kHeight), kAngle);
@@ -35,10 +46,12 @@ const imaging::TTurn& Turn() {
 
 void Rotation(benchmark::State& state) {
   imaging::ForcePortableKernels(state.range(0) == 0);
-  const imaging::TGPBitmap& source = Source();
+  const bool grey = state.range(1) == 8;
+  const imaging::TGPBitmap& source = grey ? GreySource() : Source();
   const imaging::TTurn& turn = Turn();
   const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
   const bench::ProcessCpu cpu(state);
+  const bench::PeakMemory peak;
   for (auto _ : state) {
     auto canvas = imaging::TGPBitmap::FromScan0(canvasWidth, canvasHeight);
     {
@@ -48,8 +61,9 @@ void Rotation(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(canvas->Image().constBits());
   }
+  state.counters["peak_MB"] = peak.Megabytes();
   imaging::ForcePortableKernels(false);
-  state.SetLabel(state.range(0) == 0 ? "portable" : "vector");
+  state.SetLabel(std::string(state.range(0) == 0 ? "portable" : "vector") + (grey ? ", grey" : ""));
 }
 
 void MemoryFloor(benchmark::State& state) {
@@ -59,9 +73,17 @@ void MemoryFloor(benchmark::State& state) {
   for (auto _ : state) {
     QImage canvas =
         imaging::PixelMemory::Allocate(canvasWidth, canvasHeight, QImage::Format_ARGB32);
-    canvas.fill(kBackground);
-    for (int y = 0; y < kHeight; ++y)
-      std::memcpy(canvas.scanLine(y), source.constScanLine(y), std::size_t(kWidth) * 4);
+    uchar* const bits = canvas.bits();
+    const qsizetype bytesPerLine = canvas.bytesPerLine();
+    // Each canvas row once: a source row copied where there is one, the background after it.
+    imaging::ParallelRows(canvasHeight, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
+        const int copied = y < kHeight ? kWidth : 0;
+        if (copied) std::memcpy(row, source.constScanLine(y), std::size_t(copied) * 4);
+        std::fill(row + copied, row + canvasWidth, kBackground);
+      }
+    });
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
@@ -135,7 +157,8 @@ void OpenCv(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Rotation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The kernels (1: vector, 0: portable) and the source's bits per pixel.
+BENCHMARK(Rotation)->Args({1, 32})->Args({0, 32})->Args({1, 8})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(MemoryFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Pixman)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(OpenCv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

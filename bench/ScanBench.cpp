@@ -1,6 +1,6 @@
 // A picture through the editor as the user takes it: open to the first painted view, a turn by
-// 1.5°, undo, save as PNG and as JPEG. Once for a 24-megapixel photo and once for a 1200-dpi A4
-// scan (139 megapixels), each step run once, with its time and the most memory the process held
+// 1.5°, undo, save as PNG and as JPEG. Once for a 24-megapixel photo and for a 1200-dpi A4 scan
+// (139 megapixels) in colour and in grey, each step run once, with its time and the most memory the process held
 // above what it held before the step. The program keeps at most the picture, its new canvas and
 // the undo snapshot (the old picture itself) at once: picture_MB and canvas_MB show those sizes.
 #include <benchmark/benchmark.h>
@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
-#include <fstream>
 #include <string>
 
 #include "BenchImages.h"
@@ -20,24 +19,15 @@
 
 namespace {
 
-// Kilobytes of one line of /proc/self/status.
-double StatusKb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1));
-  return 0;
-}
-
 // Time and peak memory of one step, as counters named after it.
 template <typename Step>
 void Measure(benchmark::State& state, const std::string& name, Step step) {
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-  const double before = StatusKb("VmRSS");
+  const bench::PeakMemory peak;
   QElapsedTimer clock;
   clock.start();
   step();
   state.counters[name + "_s"] = double(clock.nsecsElapsed()) * 1e-9;
-  state.counters[name + "_peak_MB"] = (StatusKb("VmHWM") - before) / 1024;
+  state.counters[name + "_peak_MB"] = peak.Megabytes();
 }
 
 void Render(TfrmEdit* Editor) {
@@ -46,7 +36,8 @@ void Render(TfrmEdit* Editor) {
 }
 
 void Steps(benchmark::State& state) {
-  const QString& path = state.range(0) == 24 ? bench::PhotoJpeg24() : bench::ScanJpeg1200();
+  const QString& path =
+      state.range(0) == 24 ? bench::PhotoJpeg24() : bench::ScanJpeg1200(state.range(1) == 8);
   QMdiArea area;
   area.resize(1000, 800);
   area.show();
@@ -82,7 +73,8 @@ void Steps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Steps)->Arg(24)->Arg(139)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+// Megapixels and bits per pixel of the file.
+BENCHMARK(Steps)->Args({24, 24})->Args({139, 24})->Args({139, 8})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
