@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 
 std::unique_ptr<imaging::TGPBitmap> ClipboardPicture(const QMimeData& Data) {
   // Lossless offers first.
@@ -14,7 +15,14 @@ std::unique_ptr<imaging::TGPBitmap> ClipboardPicture(const QMimeData& Data) {
     buffer.open(QIODevice::ReadOnly);
     if (auto picture = imaging::TGPBitmap::FromStream(buffer)) return picture;
   }
-  if (!Data.hasImage()) return nullptr;
+  // Qt would decode any encoded offer itself, with every image plugin and none of the program's
+  // checks: damaged data the program refused, an SVG or an MNG. Only a picture held as such (this
+  // program's own copy) is taken as it is.
+  const QStringList formats = Data.formats();
+  const bool encoded = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+    return format.startsWith(QLatin1StringView("image/"));
+  });
+  if (encoded || !Data.hasImage()) return nullptr;
   const QImage image = qvariant_cast<QImage>(Data.imageData());
   return image.isNull() ? nullptr : imaging::TGPBitmap::FromHBITMAP(image);
 }

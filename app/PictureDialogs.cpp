@@ -4,11 +4,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <exception>
+#include <memory>
 #include <span>
+
+#include "BusyCursor.h"
+#include "PixelMemory.h"
+#include "TGPBitmap.h"
 
 namespace {
 
@@ -31,6 +36,8 @@ constexpr const char16_t* kSaveExtensions[] = {u".gif", u".png", u".jpg", u".jpe
                                                u".bmp", u".tif", u".tiff"};
 
 constexpr int kPreviewSize = 200;
+// Enough for an A4 page scanned at 600 dpi, with the decoder's own buffers.
+constexpr std::size_t kPreviewMemory = std::size_t(256) << 20;
 
 }  // namespace
 
@@ -111,26 +118,25 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* Owner)
 }
 
 void TOpenPictureDialog::ShowPreview(const QString& Path) {
+  FPreview->clear();
   // Only a regular file is read: opening a pipe would wait for a writer for ever.
-  if (!QFileInfo(Path).isFile()) {
-    FPreview->clear();
-    return;
-  }
-  QImageReader reader(Path);
-  reader.setAutoTransform(false);
-  const QSize size = reader.size();
-  if (!size.isValid()) {
-    FPreview->clear();
-    return;
-  }
-  // Decoding at preview size keeps large scans quick to browse.
-  reader.setScaledSize(size.scaled(kPreviewSize - 4, kPreviewSize - 4, Qt::KeepAspectRatio)
-                           .boundedTo(size));
-  const QImage image = reader.read();
-  if (image.isNull())
-    FPreview->clear();
-  else
+  if (!QFileInfo(Path).isFile()) return;
+  try {
+    const TBusyCursor busy;
+    // The file is read as opening it would read it, within an allowance of its own: a hostile
+    // or damaged file shows nothing, and browsing never takes the memory a picture might need.
+    imaging::PixelMemory::TThreadAllowance allowance(kPreviewMemory);
+    const std::unique_ptr<imaging::TGPBitmap> picture = imaging::TGPBitmap::FromFile(Path);
+    if (!picture) return;
+    const QSize size = picture->Image().size();
+    const QSize shown =
+        size.scaled(kPreviewSize - 4, kPreviewSize - 4, Qt::KeepAspectRatio).boundedTo(size);
+    const QImage image =
+        shown == size ? picture->Image() : imaging::ReducedForView(picture->Image(), shown);
     FPreview->setPixmap(QPixmap::fromImage(image));
+  } catch (const std::exception&) {
+    // Too large for a preview: the pane stays empty, and opening the file says why.
+  }
 }
 
 TSavePictureDialog::TSavePictureDialog(QWidget* Owner)

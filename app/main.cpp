@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
   RunGuarded([&] {
     {
       TfrmMain window(pictures);
+      // Settings lost at exit are a failure a script or a session manager must see.
+      window.SetOnSettingsNotWritten([&] { result = 1; });
       window.show();
       result = QApplication::exec();
     }

@@ -201,7 +201,10 @@ TfrmMain::~TfrmMain() {
   // The settings are written here rather than as the store goes, so that a failure is shown.
   FiniMain->SetAutoUpdate(false);
   FiniMain->Update();
-  if (!FiniMain->SaveError().isEmpty()) ShowErrorBox(FiniMain->SaveError());
+  if (!FiniMain->SaveError().isEmpty()) {
+    ShowErrorBox(FiniMain->SaveError());
+    if (FOnSettingsNotWritten) FOnSettingsNotWritten();
+  }
   delete FdlgOpen;
   delete FdlgSave;
   if (frmMain == this) frmMain = nullptr;

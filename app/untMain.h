@@ -43,6 +43,11 @@ class TfrmMain : public QMainWindow, public TEditorHost {
 
   // The settings store; it writes its file when the main window goes.
   TExtIniFile& iniMain() const { return *FiniMain; }
+  // Called as the window goes when its settings could not be written (after the error box), so
+  // that the program can end with a failing exit status.
+  void SetOnSettingsNotWritten(std::function<void()> Handler) {
+    FOnSettingsNotWritten = std::move(Handler);
+  }
   // Recomputes the two colours from the stored options.
   void ReadOptions();
 
@@ -138,6 +143,7 @@ class TfrmMain : public QMainWindow, public TEditorHost {
   std::array<QAction*, kCommandCount> FActions{};
   TExtIniFile* FiniMain = nullptr;
   TAboutDialog* FdlgAbout = nullptr;
+  std::function<void()> FOnSettingsNotWritten;
   QMdiArea* FmdiArea = nullptr;
   TToolBarContainer* FctlbMain = nullptr;
   TOpenPictureDialog* FdlgOpen = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QtEndian>
 #include <cstdlib>
+#include <optional>
+
+#include "ByteCursor.h"
 
 namespace imaging {
 namespace {
@@ -9,24 +12,22 @@ namespace {
 // RLE8 and RLE4 BMP: the codes from the pixel data on must reach the end-of-bitmap code, or
 // end every row the header promises.
 bool RleComplete(QIODevice& file, qint64 pixelsAt, qint64 height, bool rle4) {
-  const QByteArray data = file.readAll();
-  file.seek(0);
-  const auto* d = reinterpret_cast<const uchar*>(data.constData());
+  TByteCursor in(file);
+  if (!in.Skip(pixelsAt)) return false;
   qint64 rows = 0;
-  for (qint64 at = pixelsAt; at + 1 < data.size();) {
-    const uchar count = d[at], code = d[at + 1];
-    at += 2;
+  uchar count, code;
+  while (in.Byte(count) && in.Byte(code)) {
     if (count != 0) continue;  // a run of one colour
     if (code == 1) return true;  // end of bitmap
     if (code == 0) {             // end of row
       if (++rows >= height) return true;
     } else if (code == 2) {  // move right and down
-      if (at + 2 > data.size()) return false;
-      rows += d[at + 1];
-      at += 2;
+      uchar offset[2];
+      if (!in.Read(offset, 2)) return false;
+      rows += offset[1];
     } else {  // literal pixels, padded to a 16-bit boundary
       const qint64 bytes = rle4 ? (code + 1) / 2 : code;
-      at += (bytes + 1) & ~qint64(1);
+      if (!in.Skip((bytes + 1) & ~qint64(1))) return false;
     }
   }
   return false;
@@ -58,36 +59,32 @@ bool BmpComplete(QIODevice& file) {
   return file.size() >= qint64(pixelsAt) + rowBytes * height;
 }
 
-// Skips data sub-blocks up to and including their empty terminator.
-bool SkipSubBlocks(const QByteArray& data, qsizetype& at) {
-  while (at < data.size()) {
-    const uchar length = uchar(data[at++]);
+// Passes over data sub-blocks up to and including their empty terminator.
+bool SkipSubBlocks(TByteCursor& in) {
+  uchar length;
+  while (in.Byte(length)) {
     if (length == 0) return true;
-    at += length;
+    if (!in.Skip(length)) return false;
   }
   return false;
 }
 
+// The size of a colour table its flags announce, 0 without one.
+qint64 ColourTableBytes(uchar flags) { return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0; }
+
 // GIF: the blocks up to the end of the first image's data must all be there.
 bool GifComplete(QIODevice& file) {
-  const QByteArray data = file.readAll();
-  file.seek(0);
-  if (data.size() < 13) return false;
-  qsizetype at = 13;
-  const uchar screenFlags = uchar(data[10]);
-  if (screenFlags & 0x80) at += 3 * (qsizetype(2) << (screenFlags & 7));
-  while (at < data.size()) {
-    const uchar introducer = uchar(data[at++]);
+  TByteCursor in(file);
+  uchar screen[13];
+  if (!in.Read(screen, sizeof screen) || !in.Skip(ColourTableBytes(screen[10]))) return false;
+  uchar introducer;
+  while (in.Byte(introducer)) {
     if (introducer == 0x21) {  // extension: label, then sub-blocks
-      ++at;
-      if (!SkipSubBlocks(data, at)) return false;
+      if (!in.Skip(1) || !SkipSubBlocks(in)) return false;
     } else if (introducer == 0x2C) {  // image: descriptor, colours, code size, sub-blocks
-      if (at + 9 > data.size()) return false;
-      const uchar imageFlags = uchar(data[at + 8]);
-      at += 9;
-      if (imageFlags & 0x80) at += 3 * (qsizetype(2) << (imageFlags & 7));
-      ++at;
-      return at <= data.size() && SkipSubBlocks(data, at);
+      uchar descriptor[9];
+      return in.Read(descriptor, sizeof descriptor) && in.Skip(ColourTableBytes(descriptor[8])) &&
+             in.Skip(1) && SkipSubBlocks(in);
     } else {
       return false;  // the trailer or garbage before any image
     }
@@ -100,61 +97,81 @@ bool IsStartOfFrame(uchar marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-struct JpegWalk {
-  bool complete = false;
-  JpegLayout layout;
-};
+bool IsRestart(uchar marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
+// The marker at the cursor: 0xFF, any fill bytes, then its code. Nothing when no marker is there.
+std::optional<uchar> NextMarker(TByteCursor& in) {
+  uchar byte;
+  if (!in.Byte(byte) || byte != 0xFF) return {};
+  do {
+    if (!in.Byte(byte)) return {};
+  } while (byte == 0xFF);
+  return byte;
+}
+
+// The marker that ends entropy-coded data: the first 0xFF followed by a code that is neither a
+// stuffed zero nor a restart.
+std::optional<uchar> MarkerAfterScan(TByteCursor& in) {
+  for (;;) {
+    if (!in.SkipPast(0xFF)) return {};
+    uchar code;
+    do {
+      if (!in.Byte(code)) return {};
+    } while (code == 0xFF);
+    if (code != 0 && !IsRestart(code)) return code;
+  }
+}
 
 // The segments from the start-of-image marker on: each marker's length skips its data, and the
 // entropy-coded data after a start of scan runs to the next marker that is not a restart. The
 // file is complete when the end marker follows at least one scan.
-JpegWalk WalkJpeg(QIODevice& file) {
-  const QByteArray data = file.readAll();
-  file.seek(0);
-  const auto* d = reinterpret_cast<const uchar*>(data.constData());
-  const qsizetype size = data.size();
-  JpegWalk walk;
-  if (size < 4 || d[0] != 0xFF || d[1] != 0xD8) return walk;
+bool JpegComplete(QIODevice& file, JpegLayout& layout) {
+  TByteCursor in(file);
+  uchar start[2];
+  if (file.size() < 4 || !in.Read(start, 2) || start[0] != 0xFF || start[1] != 0xD8) return false;
   bool scanned = false;
-  for (qsizetype at = 2; at + 1 < size;) {
-    if (d[at] != 0xFF) return walk;  // no marker where one belongs
-    const uchar marker = d[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
+  std::optional<uchar> marker = NextMarker(in);
+  while (marker) {
+    if (*marker == 0xD9) return scanned;
+    if (IsRestart(*marker) || *marker == 0x01) {  // no length
+      marker = NextMarker(in);
       continue;
     }
-    at += 2;
-    if (marker == 0xD9) {
-      walk.complete = scanned;
-      return walk;
+    uchar field[2];
+    if (!in.Read(field, 2)) return false;
+    const qint64 length = (qint64(field[0]) << 8) | field[1];
+    if (length < 2) return false;
+    qint64 rest = length - 2;
+    if (IsStartOfFrame(*marker) && rest >= 6) {
+      // Precision, height, width, components.
+      uchar frame[6];
+      if (!in.Read(frame, sizeof frame)) return false;
+      layout.progressive = *marker == 0xC2 || *marker == 0xC6 || *marker == 0xCA || *marker == 0xCE;
+      layout.components = frame[5];
+      rest -= sizeof frame;
     }
-    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
-    if (at + 2 > size) return walk;
-    const qsizetype length = (qsizetype(d[at]) << 8) | d[at + 1];
-    if (length < 2 || at + length > size) return walk;
-    if (IsStartOfFrame(marker) && length >= 8) {
-      walk.layout.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-      walk.layout.components = d[at + 7];
+    if (!in.Skip(rest)) return false;
+    if (*marker == 0xDA) {
+      scanned = true;
+      marker = MarkerAfterScan(in);
+    } else {
+      marker = NextMarker(in);
     }
-    at += length;
-    if (marker != 0xDA) continue;
-    scanned = true;
-    while (at + 1 < size &&
-           !(d[at] == 0xFF && d[at + 1] != 0 && d[at + 1] != 0xFF &&
-             (d[at + 1] < 0xD0 || d[at + 1] > 0xD7)))
-      ++at;
   }
-  return walk;
+  return false;
 }
 
 }  // namespace
 
-JpegLayout ReadJpegLayout(QIODevice& file) { return WalkJpeg(file).layout; }
-
-bool HoldsAllItsData(QIODevice& file, const QByteArray& format) {
+bool HoldsAllItsData(QIODevice& file, const QByteArray& format, JpegLayout* jpeg) {
   if (format == "bmp") return BmpComplete(file);
   if (format == "gif") return GifComplete(file);
-  if (format == "jpeg") return WalkJpeg(file).complete;
+  if (format == "jpeg") {
+    JpegLayout layout;
+    const bool complete = JpegComplete(file, layout);
+    if (jpeg != nullptr) *jpeg = layout;
+    return complete;
+  }
   return true;
 }
 

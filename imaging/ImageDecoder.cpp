@@ -17,6 +17,7 @@
 #include "PngTransparency.h"
 #include "RowConverter.h"
 #include "TGPBitmap.h"
+#include "TiffLayout.h"
 
 namespace imaging {
 namespace {
@@ -38,13 +39,21 @@ QByteArray FormatByContent(QIODevice& device) {
 }
 
 // Memory the format's decoder takes for itself besides the picture: a progressive JPEG keeps the
-// coefficients of every component (two bytes a sample); Qt's GIF reader fills a frame of its own.
-std::size_t DecoderWorkspace(const QByteArray& format, const JpegLayout& jpeg, QSize size) {
+// coefficients of every component (two bytes a sample); Qt's GIF reader fills a frame of its own;
+// a TIFF is decoded a strip or a tile at a time into a buffer of that piece's size.
+struct TDecoderNeeds {
+  JpegLayout jpeg;
+  std::size_t tiffPiece = 0;
+};
+
+std::size_t DecoderWorkspace(const QByteArray& format, const TDecoderNeeds& needs, QSize size) {
   if (!size.isValid()) return 0;
   const std::size_t pixels = std::size_t(size.width()) * std::size_t(size.height());
-  if (format == "jpeg") return jpeg.progressive ? pixels * std::size_t(jpeg.components) * 2 : 0;
+  if (format == "jpeg")
+    return needs.jpeg.progressive ? pixels * std::size_t(needs.jpeg.components) * 2 : 0;
   if (format == "gif")
     return PixelMemory::BytesFor(size.width(), size.height(), QImage::Format_ARGB32);
+  if (format == "tiff") return needs.tiffPiece;
   return 0;
 }
 
@@ -110,9 +119,9 @@ class TAllocationLimitFor {
 
 // The first frame in the program's own pixel memory, in straight alpha; a null image when the
 // data is damaged.
-QImage Decoded(QIODevice& device, const QByteArray& format) {
+QImage Decoded(QIODevice& device, const QByteArray& format, TDecoderNeeds needs) {
   // Everything read from the device goes before the reader starts on it.
-  const JpegLayout jpeg = format == "jpeg" ? ReadJpegLayout(device) : JpegLayout{};
+  if (format == "tiff") needs.tiffPiece = TiffPieceBytes(device);
   // From the header on: damage may show while the reader reads it.
   TDecoderWarnings warnings;
   QImageReader reader(&device, format);
@@ -120,7 +129,7 @@ QImage Decoded(QIODevice& device, const QByteArray& format) {
   reader.setAutoTransform(false);
   if (!reader.canRead()) return {};
   std::optional<PixelMemory::TReservation> workspace;
-  QImage image = DecodeTarget(reader, DecoderWorkspace(format, jpeg, reader.size()), workspace);
+  QImage image = DecodeTarget(reader, DecoderWorkspace(format, needs, reader.size()), workspace);
   const uchar* ownPixels = image.isNull() ? nullptr : image.constBits();
   std::optional<TAllocationLimitFor> limit;
   if (image.isNull() && reader.size().isValid()) limit.emplace(reader.size());
@@ -138,18 +147,19 @@ QImage Decoded(QIODevice& device, const QByteArray& format) {
 std::unique_ptr<TGPBitmap> TGPBitmap::FromStream(QIODevice& device) {
   try {
     const QByteArray format = FormatByContent(device);
-    if (format.isEmpty() || !HoldsAllItsData(device, format)) return nullptr;
+    TDecoderNeeds needs;
+    if (format.isEmpty() || !HoldsAllItsData(device, format, &needs.jpeg)) return nullptr;
     if (format == "png") {
       if (std::optional<PlainTruecolour16> plain = WithoutTransparentColour(device)) {
         QBuffer bytes(&plain->bytes);
         bytes.open(QIODevice::ReadOnly);
-        QImage image = Decoded(bytes, format);
+        QImage image = Decoded(bytes, format, needs);
         if (image.isNull()) return nullptr;
         ApplyTransparentColour(image, plain->transparent);
         return std::make_unique<TGPBitmap>(std::move(image));
       }
     }
-    QImage image = Decoded(device, format);
+    QImage image = Decoded(device, format, needs);
     return image.isNull() ? nullptr : std::make_unique<TGPBitmap>(std::move(image));
   } catch (const std::bad_alloc&) {
     throw Exception(QStringLiteral("画像のためのメモリが足りません"));

@@ -40,7 +40,10 @@ std::size_t CapRoom(std::size_t used) {
 // and no more than the cap allows.
 std::size_t Room(std::size_t used) { return std::min(ProcessRoom(), CapRoom(used)); }
 
+thread_local PixelMemory::TThreadAllowance* tAllowance = nullptr;
+
 bool Reserve(std::size_t bytes) {
+  if (tAllowance != nullptr && !tAllowance->Take(bytes)) return false;
   // Small buffers (view pieces, thumbnails) are not worth reading the system's figures for.
   const std::size_t process =
       bytes < kSmallBuffer ? std::numeric_limits<std::size_t>::max() : ProcessRoom();
@@ -138,5 +141,18 @@ PixelMemory::TReservation::TReservation(std::size_t bytes, int width, int height
 }
 
 PixelMemory::TReservation::~TReservation() { gInUse -= FBytes; }
+
+PixelMemory::TThreadAllowance::TThreadAllowance(std::size_t bytes)
+    : FLeft(bytes), FOuter(tAllowance) {
+  tAllowance = this;
+}
+
+PixelMemory::TThreadAllowance::~TThreadAllowance() { tAllowance = FOuter; }
+
+bool PixelMemory::TThreadAllowance::Take(std::size_t bytes) {
+  if (bytes > FLeft) return false;
+  FLeft -= bytes;
+  return true;
+}
 
 }  // namespace imaging

@@ -32,6 +32,25 @@ class TReservation {
   std::size_t FBytes;
 };
 
+// A cap on the pixel memory taken on this thread while the object lives, within the program's
+// own budget: everything allocated or reserved meanwhile counts, freed or not, so that a
+// look-ahead (the open dialog's preview) can never take what an opened picture might. Scopes
+// nest; the innermost one counts.
+class TThreadAllowance {
+ public:
+  explicit TThreadAllowance(std::size_t bytes);
+  ~TThreadAllowance();
+  TThreadAllowance(const TThreadAllowance&) = delete;
+  TThreadAllowance& operator=(const TThreadAllowance&) = delete;
+
+  // Takes bytes from what is left; false, taking nothing, when they do not fit.
+  bool Take(std::size_t bytes);
+
+ private:
+  std::size_t FLeft;
+  TThreadAllowance* FOuter;
+};
+
 // Bytes a width x height image of that format takes, or 0 when the size cannot be represented.
 std::size_t BytesFor(int width, int height, QImage::Format format);
 

@@ -4,7 +4,10 @@
 #include <QIODevice>
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+#include "PixelMemory.h"
 
 namespace imaging {
 
@@ -17,8 +20,11 @@ struct PngTransparentColour {
 struct PlainTruecolour16 {
   PngTransparentColour transparent;
   QByteArray bytes;  // the file with its tRNS chunk renamed to one every reader skips
+  // The copy is counted against the memory budget for as long as it lives.
+  std::unique_ptr<PixelMemory::TReservation> counted;
 };
-// Nothing for every other PNG. Leaves the device at its start.
+// Nothing for every other PNG; only a file that has the chunk is copied. Throws Exception when
+// the copy does not fit in the memory budget. Leaves the device at its start.
 std::optional<PlainTruecolour16> WithoutTransparentColour(QIODevice& device);
 
 // Every pixel of that exact colour transparent, every other opaque, in a decoded 16-bit image.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 
 #include "MainHarness.h"
@@ -104,6 +105,40 @@ TEST_F(MainTest, OpenDialogStartsInTheLastFolderWithAnEmptyNameAndTheLastFilter)
   });
   Trigger(TCommand::actOpen);
   EXPECT_EQ(EditorCount(), 1) << "a cancelled dialog opens nothing";
+}
+
+TEST_F(MainTest, ThePreviewShowsOnlyWhatOpeningWouldOpen) {
+  const QString photo = WriteImage("photo.jpg", QSize(400, 300), "JPEG");
+  QFile whole(photo);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = whole.readAll();
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(File(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  const QString cut = write("cut.jpg", jpeg.left(jpeg.size() / 2));
+  const QString drawing = write("drawing.png",
+                                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" "
+                                "height=\"200\"><rect width=\"300\" height=\"200\"/></svg>");
+  TfrmMain& main = Start();
+  QFileDialog* dialog = main.dlgOpen().Dialog();
+  QLabel* pane = main.dlgOpen().Preview();
+  emit dialog->currentChanged(photo);
+  ASSERT_FALSE(pane->pixmap().isNull());
+  EXPECT_LE(pane->pixmap().width(), pane->width());
+  for (const QString& refused : {cut, drawing}) {
+    emit dialog->currentChanged(refused);
+    EXPECT_TRUE(pane->pixmap().isNull()) << refused.toStdString();
+  }
+  // A picture too large for the memory: nothing shown and nothing said; opening it says why.
+  {
+    const imaging::TPixelMemoryLimit cap(100 << 10);
+    emit dialog->currentChanged(photo);
+  }
+  EXPECT_TRUE(pane->pixmap().isNull());
+  EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(MainTest, ErrorBoxGetsAFullStopAfterTextThatEndsAboveIt) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -44,9 +46,11 @@ TEST_F(DropTest, DroppedPicturesOpenInOrderAndTheRestIsPassedOverSilently) {
   fake.write("plain text, not a picture");
   fake.close();
   QDir(Dir.path()).mkdir("folder.png");
+  ASSERT_EQ(mkfifo(QFile::encodeName(File("pipe.png")).constData(), 0600), 0);
   Start();
 
-  EXPECT_TRUE(Drop(Urls({a, File("folder.png"), notes, text, File("missing.gif"), b})));
+  EXPECT_TRUE(Drop(Urls({a, File("folder.png"), File("pipe.png"), notes, text,
+                         File("missing.gif"), b})));
   ExpectOpenedLastInFront({"a.png", "b.JPEG"}, b);
 }
 

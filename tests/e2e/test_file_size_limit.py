@@ -1,5 +1,6 @@
 """A file-size limit (ulimit -f) makes a save fail with the program's message, not end the
-program, and the picture on disk stays as it was."""
+program, and the file on disk stays as it was: a picture, or the settings at exit, which then end
+the program with exit status 1."""
 import os, subprocess, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import *
@@ -33,6 +34,27 @@ class FileSizeLimit(LeveloraTest):
         key("Return")  # closes the error box; the program carries on
         wait(lambda: self.editors() == ["noise.png"], TIMEOUT, "the editor after the box")
         self.assertTrue(self.app.alive())
+
+    def test_settings_not_written_at_exit_are_reported_and_end_with_status_1(self):
+        # A settings file already past the limit: writing it again at exit must fail.
+        os.makedirs(os.path.dirname(self.settings_file))
+        with open(self.settings_file, "w", encoding="utf-8") as f:
+            f.write("[Kept]\n" + "".join(f"Line{i}={'x' * 60}\n" for i in range(300)))
+        with open(self.settings_file, "rb") as f:
+            before = f.read()
+        self.assertGreater(len(before), LIMIT)
+        self.start_limited()
+        key("alt+f")
+        self.app.find("menu item", "終了(X)", pred=lambda a: has_state(a, pyatspi.STATE_SHOWING))
+        key("x")
+        box = self.app.find(pred=lambda a: self.settings_file in (a.name or "")
+                            or self.settings_file in text(a))
+        self.assertIsNotNone(box, "no error box naming the settings file")
+        focus_window("Levelora")
+        key("Return")
+        self.assertEqual(self.app.wait_exit(), 1)
+        with open(self.settings_file, "rb") as f:
+            self.assertEqual(f.read(), before)
 
 
 if __name__ == "__main__":

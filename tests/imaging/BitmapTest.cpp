@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Exception.h"
 #include "PixelMemory.h"
 #include "TGPBitmap.h"
@@ -107,6 +109,25 @@ TEST(PixelMemoryLimit, MakesAllocationsThrowAndCountsNothingAfterwards) {
     EXPECT_THROW(TGPBitmap::FromHBITMAP(QImage(800, 800, QImage::Format_ARGB32)), Exception);
     EXPECT_TRUE(source->CloneArea(QRect(0, 0, 100, 100)));  // what fits still works
   }
+  EXPECT_EQ(PixelMemory::InUse(), before);
+}
+
+TEST(ThreadAllowance, CountsEverythingTakenOnItsThreadOnly) {
+  const std::size_t before = PixelMemory::InUse();
+  {
+    const PixelMemory::TThreadAllowance allowance(9 << 19);  // 4.5 MB
+    // Freed or not, each takes from the allowance: the third no longer fits.
+    EXPECT_TRUE(TGPBitmap::FromScan0(700, 700));
+    EXPECT_TRUE(TGPBitmap::FromScan0(700, 700));
+    EXPECT_THROW(TGPBitmap::FromScan0(700, 700), Exception);
+    EXPECT_THROW(PixelMemory::TReservation(1 << 20, 1, 1), Exception);
+    // Another thread is not held to it.
+    bool elsewhere = false;
+    std::thread other([&] { elsewhere = TGPBitmap::FromScan0(1000, 1000) != nullptr; });
+    other.join();
+    EXPECT_TRUE(elsewhere);
+  }
+  EXPECT_TRUE(TGPBitmap::FromScan0(1000, 1000));
   EXPECT_EQ(PixelMemory::InUse(), before);
 }
 

@@ -22,7 +22,8 @@ namespace imaging {
 namespace {
 
 constexpr std::size_t kBudget = std::size_t(32) << 20;
-// Besides counted pixels: the decoders' small tables, the file read for its checks, the heap.
+// Besides counted memory: the decoders' small tables, the pieces of a file read for its checks,
+// the heap.
 constexpr long kSlackKiB = 16 << 10;
 
 enum class Outcome { Picture, NotAPicture, OutOfMemory, Crashed };
@@ -284,6 +285,66 @@ TEST_F(Corpus, CompressedZerosOverTheBudgetAreRefusedUnread) {
   ASSERT_TRUE(writer.write(zeros));
   ASSERT_LT(tiff.size(), 4 << 20);
   Expect("zeros.tif", tiff, {Outcome::OutOfMemory});
+}
+
+// A side x side RGB TIFF of deflated zeros in strips of that many rows, every strip sharing the
+// same data: small on disk, and each strip decodes to side x rows x 3 bytes.
+QByteArray TiffInStrips(quint32 side, quint32 rows) {
+  const QByteArray strip = qCompress(QByteArray(qsizetype(side) * rows * 3, '\0'), 9).mid(4);
+  const quint32 strips = (side + rows - 1) / rows;
+  const quint32 stripAt = 8;
+  QByteArray bytes = QByteArray("II*\0", 4) + QByteArray(4, '\0') + strip;
+  // The strips' offsets and sizes, each an array of LONG.
+  const quint32 offsetsAt = quint32(bytes.size()), sizesAt = offsetsAt + 4 * strips;
+  bytes += QByteArray(8 * strips, '\0');
+  for (quint32 i = 0; i < strips; ++i) {
+    PutLE(bytes, int(offsetsAt + 4 * i), stripAt, 4);
+    PutLE(bytes, int(sizesAt + 4 * i), quint32(strip.size()), 4);
+  }
+  struct Entry {
+    quint16 tag, type;
+    quint32 count, value;
+  };
+  const Entry entries[] = {{256, 4, 1, side},       {257, 4, 1, side},
+                           {258, 3, 1, 8},          {259, 3, 1, 8},
+                           {262, 3, 1, 2},          {273, 4, strips, strips > 1 ? offsetsAt : stripAt},
+                           {277, 3, 1, 3},          {278, 4, 1, rows},
+                           {279, 4, strips, strips > 1 ? sizesAt : quint32(strip.size())},
+                           {284, 3, 1, 1}};
+  const int count = int(std::size(entries));
+  const int directory = int(bytes.size());
+  PutLE(bytes, 4, quint32(directory), 4);
+  bytes += QByteArray(2 + 12 * count + 4, '\0');
+  PutLE(bytes, directory, quint32(count), 2);
+  for (int i = 0; i < count; ++i) {
+    const int at = directory + 2 + 12 * i;
+    PutLE(bytes, at, entries[i].tag, 2);
+    PutLE(bytes, at + 2, entries[i].type, 2);
+    PutLE(bytes, at + 4, entries[i].count, 4);
+    PutLE(bytes, at + 8, entries[i].value, entries[i].type == 3 ? 2 : 4);
+  }
+  return bytes;
+}
+
+// The seed JPEG with application segments (APP15, which no reader keeps) of that many bytes in
+// all after its start marker.
+QByteArray PaddedJpeg(const QByteArray& jpeg, qint64 padding) {
+  QByteArray bytes = jpeg.left(2);
+  const QByteArray block(65533, 'p');
+  for (qint64 left = padding; left > 0; left -= block.size())
+    bytes += QByteArray("\xFF\xEF\xFF\xFF", 4) + block;
+  return bytes + jpeg.mid(2);
+}
+
+TEST_F(Corpus, DecodersOwnBuffersAndLargeFilesStayWithinTheBudget) {
+  // 2600² pixels fit the budget; decoded through one strip of the whole picture beside them, they
+  // do not. Strips of a few rows still open.
+  Expect("one-strip.tif", TiffInStrips(2600, 2600), {Outcome::OutOfMemory});
+  Expect("strips.tif", TiffInStrips(2600, 64), {Outcome::Picture});
+  // A file far larger than the budget is checked without a copy of it.
+  const QByteArray jpeg = Encoded(test::PhotoLike(48, 32), "jpeg");
+  Expect("padded.jpg", PaddedJpeg(jpeg, qint64(kBudget) * 2), {Outcome::Picture});
+  Expect("padded-cut.jpg", PaddedJpeg(jpeg, qint64(kBudget) * 2).chopped(2), kRefused);
 }
 
 TEST_F(Corpus, OtherFormatsNamedAsPicturesAndPipesAreNotPictures) {
