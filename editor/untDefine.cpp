@@ -61,6 +61,9 @@ void TUndoStack::Push(const imaging::TGPBitmap& Bitmap) {
 }
 
 void TUndoStack::Push(std::unique_ptr<imaging::TGPBitmap>&& Bitmap) {
+  // Room for the entry first: once the item has taken the picture, a stack that could not grow
+  // would lose it.
+  if (FStack.size() == FStack.capacity()) FStack.reserve(FStack.size() * 2 + 4);
   auto item = std::make_unique<TUndoItem>();
   item->WriteBitmap(std::move(Bitmap));
   Append(std::move(item));

@@ -25,7 +25,6 @@
 #include "Fonts.h"
 #include "LongCommand.h"
 #include "SystemColors.h"
-#include "TurnedCanvas.h"
 
 int32_t RoundHalfEven(double Value) {
   // The default rounding mode of the machine is to nearest, halves to even.
@@ -187,8 +186,18 @@ class TEditPaintBox : public QWidget {
   TfrmEdit& FEditor;
 };
 
-TfrmEdit::TfrmEdit(QMdiArea* Area, TEditorHost& Host) : FHost(Host) {
+TfrmEdit::TfrmEdit(QMdiArea* Area, TEditorHost& Host)
+    : FHost(Host),
+      FDocument([this](const QString& Caption,
+                       const std::function<void(TWorkProgress&)>& Work) {
+        RunLongCommand(this, Caption, Work);
+      }) {
   setAttribute(Qt::WA_DeleteOnClose);
+  FMarks.SetOnSelectionChanged([this] {
+    RefreshPanel3();
+    RaiseSelect();
+  });
+  FMarks.SetOnLineComplete([this] { ShowRotateMenu(QCursor::pos()); });
   setFont(WindowFont());
 
   auto* client = new QWidget;
@@ -298,56 +307,53 @@ void TfrmEdit::Deactivated() {
 
 // --- the image --------------------------------------------------------------------------------
 
-void TfrmEdit::SetImage(std::unique_ptr<imaging::TGPBitmap> Image) {
-  FBitmap = std::move(Image);
+void TfrmEdit::ShowOpenedImage() {
   FReducedView = QImage();
-}
-
-void TfrmEdit::ShowOpenedImage(std::unique_ptr<imaging::TGPBitmap> Image) {
-  SetImage(std::move(Image));
   RefreshPanel2();
   Zoom(TZoomState::zsAll, 0);
   if (FOnImageOpen) FOnImageOpen(this);
 }
 
+void TfrmEdit::ShowEditedImage() {
+  FReducedView = QImage();
+  RefreshPanel2();
+  Zoom(TZoomState::zsZoomAs, FShowRate);
+}
+
 void TfrmEdit::SetBitmap(const QImage& Value) {
   // Adopted first, so that a picture too large for memory uses no number.
-  std::unique_ptr<imaging::TGPBitmap> image = imaging::TGPBitmap::FromHBITMAP(Value);
+  FDocument.Adopt(Value);
   setWindowTitle(QStringLiteral("新規画像") + QString::number(FHost.IncNewImage()));
-  FModified = true;
-  ShowOpenedImage(std::move(image));
+  ShowOpenedImage();
 }
 
 void TfrmEdit::SetFileName(const QString& Value) {
-  FFileName = Value;
   setWindowTitle(QFileInfo(Value).fileName());
-  std::unique_ptr<imaging::TGPBitmap> image;
-  RunLongCommand(this, QStringLiteral("画像を開いています…"),
-                 [&](TWorkProgress&) { image = imaging::TGPBitmap::FromFile(Value); });
-  if (!image) {
+  if (!FDocument.Open(Value)) {
     close();
     return;
   }
-  ShowOpenedImage(std::move(image));
+  ShowOpenedImage();
 }
 
 void TfrmEdit::SetSaved(const QString& NewFileName) {
-  FFileName = NewFileName;
+  FDocument.SetFileName(NewFileName);
   setWindowTitle(QFileInfo(NewFileName).fileName());
 }
 
 // --- view and zoom ----------------------------------------------------------------------------
 
 void TfrmEdit::Zoom(TZoomState State, double Rate) {
-  if (!FBitmap) return;
+  const imaging::TGPBitmap* bitmap = Bitmap();
+  if (!bitmap) return;
   switch (State) {
     case TZoomState::zsSame:
       FShowRate = 1.0;
       break;
     case TZoomState::zsAll: {
       const QSize client = FscbEdit->viewport()->size();
-      FShowRate = std::min(static_cast<double>(client.width()) / FBitmap->Width(),
-                           static_cast<double>(client.height()) / FBitmap->Height());
+      FShowRate = std::min(static_cast<double>(client.width()) / bitmap->Width(),
+                           static_cast<double>(client.height()) / bitmap->Height());
       break;
     }
     case TZoomState::zsZoomIn: {
@@ -365,8 +371,8 @@ void TfrmEdit::Zoom(TZoomState State, double Rate) {
       FShowRate = Rate;
       break;
   }
-  const QSize view(RoundedProduct(FBitmap->Width(), FShowRate),
-                   RoundedProduct(FBitmap->Height(), FShowRate));
+  const QSize view(RoundedProduct(bitmap->Width(), FShowRate),
+                   RoundedProduct(bitmap->Height(), FShowRate));
   FpnlFrame->resize(view + QSize(2 * kFrameBorder, 2 * kFrameBorder));
   FpbxEdit->resize(view);
   FPanels[1]->setText(QString::number(std::round(FShowRate * 100), 'f', 0) + u'%');
@@ -389,7 +395,7 @@ const QImage* TfrmEdit::ReducedView() {
     // Without memory for it the view goes without: a box from inside a repaint would come back
     // with every repaint after it.
     try {
-      FReducedView = imaging::ReducedForView(FBitmap->Image(), FpbxEdit->size());
+      FReducedView = imaging::ReducedForView(Bitmap()->Image(), FpbxEdit->size());
     } catch (const Exception&) {
       FReducedView = QImage();
       return nullptr;
@@ -399,8 +405,8 @@ const QImage* TfrmEdit::ReducedView() {
 }
 
 void TfrmEdit::pbxEditPaint(QPainter& Painter, const QRect& Exposed) {
-  if (!FBitmap) return;
-  const QImage& image = FBitmap->Image();
+  if (!Bitmap()) return;
+  const QImage& image = Bitmap()->Image();
   if (FpbxEdit->width() < image.width() || FpbxEdit->height() < image.height()) {
     // Below 100 %: the smoothly reduced copy, made once for this size, or the plain scaled
     // picture when there is no memory for the copy.
@@ -436,16 +442,17 @@ TPoint TfrmEdit::ToImage(int X, int Y) const {
 }
 
 void TfrmEdit::DrawMark(QPainter& Painter) const {
-  if (!FDragging && !FSelected) return;
-  if (FPoints.P1 == FPoints.P2) return;
+  if (!FMarks.Dragging() && !FMarks.Selected()) return;
+  const TPoints& points = FMarks.Points();
+  if (points.P1 == points.P2) return;
   // Drawn over a freshly painted picture each time, so it overwrites and is never inverted away.
   Painter.setRenderHint(QPainter::Antialiasing, false);
   Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   Painter.setPen(
       QPen(FromColorRef(ColorToRGB(static_cast<int32_t>(FHost.BandColor()))), 1, Qt::SolidLine));
   Painter.setBrush(Qt::NoBrush);
-  const QPoint a = ToView(FPoints.P1), b = ToView(FPoints.P2);
-  if (FEditMode == TEditMode::emRevise)
+  const QPoint a = ToView(points.P1), b = ToView(points.P2);
+  if (FMarks.EditMode() == TEditMode::emRevise)
     Painter.drawLine(a, b);
   else
     // From the smaller corner to the pixel before the larger, whichever way it was dragged.
@@ -456,16 +463,17 @@ void TfrmEdit::DrawMark(QPainter& Painter) const {
 // --- status panels ----------------------------------------------------------------------------
 
 void TfrmEdit::RefreshPanel2() {
-  FPanels[2]->setText(QStringLiteral("%1×%2").arg(FBitmap->Width()).arg(FBitmap->Height()));
+  FPanels[2]->setText(QStringLiteral("%1×%2").arg(Bitmap()->Width()).arg(Bitmap()->Height()));
 }
 
 void TfrmEdit::RefreshPanel3() {
-  if (FDragging)
+  const TPoints& points = FMarks.Points();
+  if (FMarks.Dragging())
     FPanels[3]->setText(QStringLiteral("(%1, %2)-(%3, %4)")
-                            .arg(FPoints.P1.X)
-                            .arg(FPoints.P1.Y)
-                            .arg(FPoints.P2.X)
-                            .arg(FPoints.P2.Y));
+                            .arg(points.P1.X)
+                            .arg(points.P1.Y)
+                            .arg(points.P2.X)
+                            .arg(points.P2.Y));
   else
     FPanels[3]->clear();
 }
@@ -476,48 +484,24 @@ void TfrmEdit::RaiseSelect() {
   if (FOnSelect) FOnSelect(this);
 }
 
-void TfrmEdit::ClearMark() {
-  FSelected = false;
-  RaiseSelect();
-  RefreshPanel3();
-}
-
 void TfrmEdit::SetEditMode(TEditMode Value) {
-  if (Value == FEditMode) return;
-  const bool markShown = FDragging || FSelected;
-  FEditMode = Value;
-  FDragging = false;
-  FReviseCount = 0;
-  if (FSelected) ClearMark();
+  if (Value == EditMode()) return;
+  const bool markShown = FMarks.Dragging() || FMarks.Selected();
+  FMarks.SetEditMode(Value);
   // The band of the old mode would otherwise stay on the screen until the next repaint.
   if (markShown) RepaintNow();
 }
 
 void TfrmEdit::pbxEditMouseDown(Qt::MouseButton Button, Qt::MouseButtons Held, int X, int Y) {
-  if (Button != Qt::LeftButton || (Held & (Qt::RightButton | Qt::MiddleButton))) return;
-  const TPoint p = ToImage(X, Y);
-  // A second click on the first point marked nothing and left the count at 2: this click then
-  // starts a new line, so that any later pair of clicks completes one.
-  if (FReviseCount >= 2) FReviseCount = 0;
-  FDragging = true;
-  FSelected = false;
-  RaiseSelect();
-  if (FEditMode == TEditMode::emRevise && FReviseCount != 0) {
-    FPoints.P2 = p;
-  } else {
-    FPoints.P1 = p;
-    FPoints.P2 = p;
-  }
+  if (!FMarks.Press(Button, Held, ToImage(X, Y))) return;
   RefreshPanel3();
-  if (FEditMode == TEditMode::emRevise) ++FReviseCount;
   RepaintNow();
 }
 
 void TfrmEdit::pbxEditMouseMove(int X, int Y) {
   const TPoint p = ToImage(X, Y);
   FPanels[0]->setText(QStringLiteral("X:%1 Y:%2").arg(p.X).arg(p.Y));
-  if (FDragging) {
-    FPoints.P2 = p;
+  if (FMarks.Move(p)) {
     RefreshPanel3();
     RepaintNow();
   }
@@ -525,19 +509,8 @@ void TfrmEdit::pbxEditMouseMove(int X, int Y) {
 }
 
 void TfrmEdit::pbxEditMouseUp(Qt::MouseButton Button, int X, int Y) {
-  if (Button != Qt::LeftButton || !FDragging) return;
-  const TPoint p = ToImage(X, Y);
-  if (FEditMode == TEditMode::emSelect || FReviseCount == 2) {
-    FDragging = false;
-    FSelected = !(p == FPoints.P1);
-    FPoints.P2 = p;
-    RefreshPanel3();
-    RaiseSelect();
-  }
-  if (FSelected && FEditMode == TEditMode::emRevise && FReviseCount == 2) {
-    FReviseCount = 0;
-    ShowRotateMenu(QCursor::pos());
-  }
+  // No repaint: the band painted at the last move stays as it is.
+  FMarks.Release(Button, ToImage(X, Y));
 }
 
 void TfrmEdit::pbxEditMouseLeave() { FPanels[0]->clear(); }
@@ -545,25 +518,20 @@ void TfrmEdit::pbxEditMouseLeave() { FPanels[0]->clear(); }
 // --- tilt correction --------------------------------------------------------------------------
 
 void TfrmEdit::MarkLine(const TPoints& Line) {
-  if (FEditMode != TEditMode::emRevise) return;
-  FDragging = false;
-  FReviseCount = 0;
-  FPoints = Line;
-  FSelected = !(Line.P1 == Line.P2);
-  RefreshPanel3();
-  RaiseSelect();
+  if (EditMode() != TEditMode::emRevise) return;
+  FMarks.MarkLine(Line);
   RepaintNow();
-  if (!FSelected) return;
+  if (!Selected()) return;
   // At the line's end where it shows, else at the nearest point of the view.
   QWidget* view = FscbEdit->viewport();
-  const QPoint end = FpbxEdit->mapTo(view, ToView(FPoints.P2));
+  const QPoint end = FpbxEdit->mapTo(view, ToView(Points().P2));
   const QRect shown = view->rect();
   ShowRotateMenu(view->mapToGlobal(QPoint(std::clamp(end.x(), shown.left(), shown.right()),
                                           std::clamp(end.y(), shown.top(), shown.bottom()))));
 }
 
 void TfrmEdit::ShowRotateMenu(QPoint At) {
-  FAngle = TRotateAngle::Create(FPoints);
+  FAngle = TRotateAngle::Create(Points());
   for (const TTurnItem& row : TurnItems())
     (this->*row.Item)
         ->setText(AngleCaption(QString::fromUtf16(row.Word), (FAngle.*row.Angle)(), row.Key));
@@ -573,7 +541,7 @@ void TfrmEdit::ShowRotateMenu(QPoint At) {
 void TfrmEdit::RotateExecute(double Angle) {
   // The line is used up whether or not the turn succeeds: the commands hear of it before the
   // turn, which may fail for want of memory.
-  ClearMark();
+  FMarks.Deselect();
   try {
     Rotate(Angle);
   } catch (...) {
@@ -584,99 +552,49 @@ void TfrmEdit::RotateExecute(double Angle) {
 }
 
 void TfrmEdit::pmitRotateCancelClick() {
-  ClearMark();
+  FMarks.Deselect();
   RepaintNow();
 }
 
 void TfrmEdit::Rotate(double Angle) {
-  const uint32_t background = FHost.BackColor();
-  std::unique_ptr<imaging::TGPBitmap> turned;
-  RunLongCommand(this, QStringLiteral("画像を回転しています…"), [&](TWorkProgress& Progress) {
-    turned = RotateBitmap(Angle, background, Progress);
-  });
-  ReplaceWithSnapshot(std::move(turned));
-  RefreshPanel2();
-  Zoom(TZoomState::zsZoomAs, FShowRate);
-}
-
-std::unique_ptr<imaging::TGPBitmap> TfrmEdit::RotateBitmap(double Angle, uint32_t Background,
-                                                           TWorkProgress& Progress) const {
-  const imaging::TTurn turn =
-      imaging::TurnedCanvas(QSize(FBitmap->Width(), FBitmap->Height()), Angle);
-  auto canvas = imaging::TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
-  {
-    imaging::TGPGraphics graphics(*canvas);
-    graphics.FillRectangle(Background, QRectF(QPointF(0, 0), turn.canvas));
-    graphics.DrawImagePoints(*FBitmap, turn.points, &Progress);
-  }
-  return canvas;
-}
-
-void TfrmEdit::ReplaceWithSnapshot(std::unique_ptr<imaging::TGPBitmap> NewImage) {
-  // The new picture is complete before anything changes, so a failure on the way (no memory
-  // for the canvas or the snapshot) leaves the editor with its image and its history as they were.
-  NewImage->SetResolution(FBitmap->HorizontalResolution(), FBitmap->VerticalResolution());
-  FUndo.Push(std::move(FBitmap));
+  FDocument.Rotate(Angle, FHost.BackColor());
   FHost.UndoChanged();
-  SetImage(std::move(NewImage));
-  FModified = true;
+  ShowEditedImage();
 }
 
 // --- undo -------------------------------------------------------------------------------------
 
-bool TfrmEdit::CanUndo() const { return FUndo.Count() > 0 || FSelected; }
+bool TfrmEdit::CanUndo() const { return FDocument.CanUndo() || Selected(); }
 
 void TfrmEdit::Undo() {
-  if (FSelected) {
-    ClearMark();
+  if (Selected()) {
+    FMarks.Deselect();
     RepaintNow();
     return;
   }
-  if (FUndo.Count() == 0) return;
-  SetImage(FUndo.Pop());
-  RefreshPanel2();
-  Zoom(TZoomState::zsZoomAs, FShowRate);
+  if (FDocument.Undo()) ShowEditedImage();
 }
 
 // --- trim, mirror, copy -----------------------------------------------------------------------
 
 void TfrmEdit::DoTrim() {
-  // A rectangle dragged beyond the picture keeps only the part that lies on it; with nothing
-  // left there is nothing to trim to.
-  const QRect area = FPoints.Rect().intersected(FBitmap->Image().rect());
-  if (area.isEmpty()) return;
-  std::unique_ptr<imaging::TGPBitmap> trimmed;
-  RunLongCommand(this, QStringLiteral("画像を切り取っています…"),
-                 [&](TWorkProgress&) { trimmed = FBitmap->CloneArea(area); });
-  ReplaceWithSnapshot(std::move(trimmed));
-  FSelected = false;
-  RaiseSelect();
-  RefreshPanel2();
-  RefreshPanel3();
-  Zoom(TZoomState::zsZoomAs, FShowRate);
+  if (!FDocument.Trim(Points().Rect())) return;
+  FHost.UndoChanged();
+  FMarks.Deselect();
+  ShowEditedImage();
 }
 
 void TfrmEdit::Mirror(TMirrorMode Mode) {
-  const uint32_t background = FHost.BackColor();
-  const int w = FBitmap->Width(), h = FBitmap->Height();
-  std::unique_ptr<imaging::TGPBitmap> mirrored;
-  RunLongCommand(this, QStringLiteral("画像を反転しています…"), [&](TWorkProgress& Progress) {
-    mirrored = imaging::TGPBitmap::FromScan0(w, h);
-    imaging::TGPGraphics graphics(*mirrored);
-    graphics.FillRectangle(background, QRectF(0, 0, w, h));
-    const QPointF horizontal[3] = {QPointF(w, 0), QPointF(0, 0), QPointF(w, h)};
-    const QPointF vertical[3] = {QPointF(0, h), QPointF(w, h), QPointF(0, 0)};
-    graphics.DrawImagePoints(*FBitmap, Mode == TMirrorMode::mmHorizontal ? horizontal : vertical,
-                             &Progress);
-  });
-  ReplaceWithSnapshot(std::move(mirrored));
-  if (FSelected) ClearMark();
-  Zoom(TZoomState::zsZoomAs, FShowRate);
+  FDocument.Mirror(Mode, FHost.BackColor());
+  FHost.UndoChanged();
+  if (Selected()) FMarks.Deselect();
+  ShowEditedImage();
 }
 
 void TfrmEdit::CopyClipboard() {
-  const QRect whole = FBitmap->Image().rect();
-  const QRect area = FSelected ? FPoints.Rect().intersected(whole) : whole;
+  const QImage& image = Bitmap()->Image();
+  const QRect whole = image.rect();
+  const QRect area = Selected() ? Points().Rect().intersected(whole) : whole;
   if (area.isEmpty()) return;
   // One image pixel per bitmap pixel, whatever resolution the file recorded.
   QImage bitmap(area.size(), QImage::Format_ARGB32);
@@ -684,7 +602,7 @@ void TfrmEdit::CopyClipboard() {
   {
     QPainter painter(&bitmap);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), FBitmap->Image(), area);
+    painter.drawImage(QPoint(0, 0), image, area);
   }
   QApplication::clipboard()->setImage(bitmap);
 }
@@ -693,7 +611,7 @@ void TfrmEdit::CopyClipboard() {
 
 bool TfrmEdit::CloseQuery() {
   bool canClose = true;
-  if (FModified && FOnAskSave && !RunGuarded([&] { FOnAskSave(this, canClose); })) canClose = false;
+  if (Modified() && FOnAskSave && !RunGuarded([&] { FOnAskSave(this, canClose); })) canClose = false;
   return canClose;
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "ImageDocument.h"
+#include "MarkTracker.h"
 #include "TEditorHost.h"
 #include "TGPBitmap.h"
 #include "untDefine.h"
@@ -36,8 +38,10 @@ int32_t RoundHalfEven(double Value);
 int32_t RoundedProduct(int64_t N, double Rate);
 int32_t RoundedQuotient(int64_t N, double Rate);
 
-// The child window that owns one image: its view and zoom, the marking of lines and rectangles,
-// the edits with their undo snapshots. It reports to its host only through its events.
+// The child window that shows one image: its view and zoom, its status panels, the band of the
+// marked line or rectangle, the rotation pop-up and the feedback of long commands. The picture
+// with its edits and undo lives in a TImageDocument, the marking in a TMarkTracker; the window
+// forwards to them. It reports to its host only through its events.
 class TfrmEdit : public QMdiSubWindow {
   Q_OBJECT
 
@@ -46,18 +50,18 @@ class TfrmEdit : public QMdiSubWindow {
   TfrmEdit(QMdiArea* Area, TEditorHost& Host);
   ~TfrmEdit() override;
 
-  const imaging::TGPBitmap* Bitmap() const { return FBitmap.get(); }
-  TEditMode EditMode() const { return FEditMode; }
+  const imaging::TGPBitmap* Bitmap() const { return FDocument.Bitmap(); }
+  TEditMode EditMode() const { return FMarks.EditMode(); }
   void SetEditMode(TEditMode Value);
-  const QString& FileName() const { return FFileName; }
+  const QString& FileName() const { return FDocument.FileName(); }
   // Loads the file; when it cannot be decoded the window closes itself and Bitmap() stays null.
   void SetFileName(const QString& Value);
-  bool Modified() const { return FModified; }
-  void SetModified(bool Value) { FModified = Value; }
-  bool Selected() const { return FSelected; }
+  bool Modified() const { return FDocument.Modified(); }
+  void SetModified(bool Value) { FDocument.SetModified(Value); }
+  bool Selected() const { return FMarks.Selected(); }
   double ShowRate() const { return FShowRate; }
-  const TPoints& Points() const { return FPoints; }
-  const TUndoStack& UndoStack() const { return FUndo; }
+  const TPoints& Points() const { return FMarks.Points(); }
+  const TUndoStack& UndoStack() const { return FDocument.UndoStack(); }
 
   void SetOnAskSave(TAskSaveEvent Value) { FOnAskSave = std::move(Value); }
   void SetOnImageClose(TEditNotifyEvent Value) { FOnImageClose = std::move(Value); }
@@ -131,21 +135,17 @@ class TfrmEdit : public QMdiSubWindow {
   static const std::array<TTurnItem, 4>& TurnItems();
   void RotateExecute(double Angle);
   void pmitRotateCancelClick();
-  // The image turned onto a new canvas filled with Background; the image itself is left as it is.
-  std::unique_ptr<imaging::TGPBitmap> RotateBitmap(double Angle, uint32_t Background,
-                                                   TWorkProgress& Progress) const;
-  // Replaces the image by an edited one, keeping the old one for undo.
-  void ReplaceWithSnapshot(std::unique_ptr<imaging::TGPBitmap> NewImage);
-  void SetImage(std::unique_ptr<imaging::TGPBitmap> Image);
-  // Takes a picture that has just been opened or adopted: size panel, whole-image zoom,
+  // After the document's picture was opened or adopted: size panel, whole-image zoom,
   // OnImageOpen.
-  void ShowOpenedImage(std::unique_ptr<imaging::TGPBitmap> Image);
+  void ShowOpenedImage();
+  // After an edit or an undo replaced the picture: the size panel, and the same rate on the new
+  // picture, repainted.
+  void ShowEditedImage();
   TPoint ToImage(int X, int Y) const;
   QPoint ToView(const TPoint& P) const;
   void DrawMark(QPainter& Painter) const;
   // The smoothly reduced picture for the current size, or nullptr without memory for it.
   const QImage* ReducedView();
-  void ClearMark();
   void RaiseSelect();
   void RefreshPanel2();
   void RefreshPanel3();
@@ -153,11 +153,8 @@ class TfrmEdit : public QMdiSubWindow {
 
   TEditorHost& FHost;
   TRotateAngle FAngle;
-  std::unique_ptr<imaging::TGPBitmap> FBitmap;
-  bool FDragging = false;
-  TEditMode FEditMode = TEditMode::emSelect;
-  QString FFileName;
-  bool FModified = false;
+  TImageDocument FDocument;
+  TMarkTracker FMarks;
   TAskSaveEvent FOnAskSave;
   TEditNotifyEvent FOnImageClose;
   TEditNotifyEvent FOnImageOpen;
@@ -165,11 +162,7 @@ class TfrmEdit : public QMdiSubWindow {
   TUpdateLoupeEvent FOnUpdateLoupe;
   TEditNotifyEvent FOnActivate;
   TEditNotifyEvent FOnDeactivate;
-  TPoints FPoints;
-  int8_t FReviseCount = 0;
-  bool FSelected = false;
   double FShowRate = 0;
-  TUndoStack FUndo;
 
   // The smoothly reduced picture shown below 100 %, made once per image and size.
   QImage FReducedView;
