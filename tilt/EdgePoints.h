@@ -13,8 +13,9 @@ struct TEdgePoint {
   float Gx, Gy;
 };
 
-// The pixels whose edge strength stands out from the picture's own noise, at most MaxPoints of
-// them (the strongest ones) so that a noisy picture does not flood the measurement.
-std::vector<TEdgePoint> EdgePointsOf(const TGreyImage& grey, std::size_t MaxPoints);
+// The pixels of the picture (in grey) whose edge strength stands out from the picture's own noise,
+// at most MaxPoints of them (the strongest ones) so that a noisy picture does not flood the
+// measurement; in row order. The picture is read in bands, so no grey copy of it is made.
+std::vector<TEdgePoint> EdgePointsOf(const QImage& picture, std::size_t MaxPoints);
 
 }  // namespace tilt

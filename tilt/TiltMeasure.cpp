@@ -16,7 +16,7 @@ constexpr double kCoarseStep = 0.5;
 // Candidates of the coarse search followed to the next level.
 constexpr int kCandidates = 3;
 // Each finer level searches ±kWindow steps of the level above, kSplit times finer.
-constexpr double kWindow = 1;
+constexpr double kWindow = 0.5;
 constexpr double kSplit = 4;
 constexpr double kFinestStep = 0.01;
 // The share of a level's pixels taken as edges at most, and a bound for huge scans.
@@ -28,13 +28,32 @@ constexpr std::size_t kFewestPoints = 100;
 // picture shows no lines; at kClearLines and above the confidence is full.
 constexpr double kNoLines = 1, kClearLines = 10;
 
+// One level of the pyramid: the full resolution is the picture itself, read in bands; each level
+// above it is a grey copy half the size of the one below.
 struct Level {
   TGreyImage Grey;
+  int Width = 0, Height = 0;
   std::vector<TEdgePoint> Points;
 };
 
-std::size_t MaxPoints(const TGreyImage& grey) {
-  return std::min(kMostPoints, std::size_t(kEdgeShare * grey.Width * grey.Height));
+std::vector<TEdgePoint> PointsOf(const QImage& pixels) {
+  const std::size_t share = std::size_t(kEdgeShare * pixels.width() * pixels.height());
+  return EdgePointsOf(pixels, std::min(kMostPoints, share));
+}
+
+// The levels up to the first whose longer side is at most kCoarseSide, their points not yet found.
+std::vector<Level> Pyramid(const QImage& picture) {
+  std::vector<Level> levels(1);
+  levels[0].Width = picture.width();
+  levels[0].Height = picture.height();
+  while (std::max(levels.back().Width, levels.back().Height) > kCoarseSide) {
+    Level half;
+    half.Grey = levels.size() == 1 ? HalvedGreyOf(picture) : Halved(levels.back().Grey);
+    half.Width = half.Grey.Width;
+    half.Height = half.Grey.Height;
+    levels.push_back(std::move(half));
+  }
+  return levels;
 }
 
 std::vector<double> Range(double centre, double half, double step) {
@@ -61,7 +80,7 @@ Peak Refine(const Level& level, double centre, double half, double step) {
   for (int moves = 0;; ++moves) {
     const std::vector<double> angles = Range(centre, half, step);
     const std::vector<double> scores =
-        LineScores(level.Points, level.Grey.Width, level.Grey.Height, angles);
+        LineScores(level.Points, level.Width, level.Height, angles);
     const auto best = std::size_t(std::max_element(scores.begin(), scores.end()) - scores.begin());
     if ((best == 0 || best + 1 == scores.size()) && moves < 4) {
       centre = angles[best];
@@ -83,15 +102,10 @@ double Normalised(double degrees) {
 
 std::optional<TTilt> MeasureTilt(const QImage& picture) {
   if (picture.isNull()) return std::nullopt;
-  std::vector<Level> levels(1);
-  levels[0].Grey = GreyOf(picture);
-  while (std::max(levels.back().Grey.Width, levels.back().Grey.Height) > kCoarseSide) {
-    Level half;
-    half.Grey = Halved(levels.back().Grey);
-    levels.push_back(std::move(half));
-  }
+  std::vector<Level> levels = Pyramid(picture);
+  const auto pixels = [&](std::size_t l) { return l == 0 ? picture : levels[l].Grey.View(); };
   Level& coarse = levels.back();
-  coarse.Points = EdgePointsOf(coarse.Grey, MaxPoints(coarse.Grey));
+  coarse.Points = PointsOf(pixels(levels.size() - 1));
   if (coarse.Points.size() < kFewestPoints) return std::nullopt;
 
   // Every angle once: the scores repeat every quarter turn.
@@ -99,7 +113,7 @@ std::optional<TTilt> MeasureTilt(const QImage& picture) {
   std::vector<double> angles(count);
   for (int i = 0; i < count; ++i) angles[i] = -45 + i * kCoarseStep;
   const std::vector<double> scores =
-      LineScores(coarse.Points, coarse.Grey.Width, coarse.Grey.Height, angles);
+      LineScores(coarse.Points, coarse.Width, coarse.Height, angles);
   std::vector<double> sorted = scores;
   std::nth_element(sorted.begin(), sorted.begin() + count / 2, sorted.end());
   const double typical = sorted[count / 2];
@@ -124,7 +138,7 @@ std::optional<TTilt> MeasureTilt(const QImage& picture) {
     if (l > 0) {
       levels[l] = {};
       --l;
-      levels[l].Points = EdgePointsOf(levels[l].Grey, MaxPoints(levels[l].Grey));
+      levels[l].Points = PointsOf(pixels(l));
     }
     for (Peak& peak : peaks) peak = Refine(levels[l], peak.Angle, kWindow * step, step / kSplit);
     std::sort(peaks.begin(), peaks.end(),
