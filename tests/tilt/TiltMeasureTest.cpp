@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "TiltMeasure.h"
@@ -38,7 +39,32 @@ std::vector<TScan> GeneratedSet() {
     if (scan.Dpi >= 300) scan.PageMm[0] = 105, scan.PageMm[1] = 148;
     set.push_back(scan);
   }
+  // Above, a kind of page always gets the same noise; here each gets the noise it lacked there,
+  // at the full ±15°, on the darkest and a mid lid.
+  for (int k = 0; k < 8; ++k) {
+    TScan scan;
+    scan.Content = contents[k];
+    scan.Dpi = (const int[]){100, 150, 200, 300}[k % 4];
+    scan.Tilt = k % 2 ? -15 : 15;
+    scan.Lid = k % 2 ? 0xFF808080 : 0xFF202020;
+    scan.Blur = k % 3 == 0 ? 1.2 : 0;
+    scan.Noise = 7.5 - (k % 4) * 2.5;
+    scan.JpegQuality = k % 2 ? 60 : 0;
+    scan.Seed = 200 + k;
+    if (scan.Dpi >= 300) scan.PageMm[0] = 105, scan.PageMm[1] = 148;
+    set.push_back(scan);
+  }
   return set;
+}
+
+// The median, 95th percentile and largest of the errors, sorted in place.
+struct Figures {
+  double Median, Percentile95, Largest;
+};
+
+Figures FiguresOf(std::vector<double>& errors) {
+  std::sort(errors.begin(), errors.end());
+  return {errors[errors.size() / 2], errors[(errors.size() * 95 + 99) / 100 - 1], errors.back()};
 }
 
 double Error(const std::optional<tilt::TTilt>& tilt, double truth) {
@@ -47,6 +73,7 @@ double Error(const std::optional<tilt::TTilt>& tilt, double truth) {
 
 TEST(TiltMeasure, GeneratedPagesAreMeasuredWellBelowATenthOfADegree) {
   std::vector<double> errors;
+  std::map<QString, std::vector<double>> byKind;
   for (const TScan& scan : GeneratedSet()) {
     const auto tilt = tilt::MeasureTilt(Scanned(scan));
     const double error = Error(tilt, scan.Tilt);
@@ -55,13 +82,18 @@ TEST(TiltMeasure, GeneratedPagesAreMeasuredWellBelowATenthOfADegree) {
       EXPECT_GT(tilt->Confidence, 0.5) << qPrintable(Describe(scan));
     }
     errors.push_back(error);
+    byKind[Describe(scan).section(' ', 0, 0)].push_back(error);
   }
-  std::sort(errors.begin(), errors.end());
+  for (auto& [kind, kindErrors] : byKind) {
+    const Figures figures = FiguresOf(kindErrors);
+    std::printf("%-14s %zu pages: median %.4f°, largest %.4f°\n", qPrintable(kind),
+                kindErrors.size(), figures.Median, figures.Largest);
+  }
+  const Figures figures = FiguresOf(errors);
   std::printf("errors over %zu pages: median %.4f°, 95th percentile %.4f°, largest %.4f°\n",
-              errors.size(), errors[errors.size() / 2], errors[(errors.size() * 95 + 99) / 100 - 1],
-              errors.back());
-  EXPECT_LE(errors[errors.size() / 2], 0.02) << "median";
-  EXPECT_LE(errors[(errors.size() * 95 + 99) / 100 - 1], 0.05) << "95th percentile";
+              errors.size(), figures.Median, figures.Percentile95, figures.Largest);
+  EXPECT_LE(figures.Median, 0.02) << "median";
+  EXPECT_LE(figures.Percentile95, 0.05) << "95th percentile";
 }
 
 TEST(TiltMeasure, PicturesWithoutLinesTellNoTilt) {
