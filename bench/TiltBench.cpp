@@ -1,9 +1,12 @@
-// Measuring the tilt of a 300-dpi A4 scan (2480 × 3508, 8.7 MP) beside decoding its JPEG, the
-// step every caller takes first.
+// Measuring the tilt of A4 scans beside decoding their JPEG, the step every caller takes first:
+// 300 dpi (2480 × 3508, 8.7 MP) for each kind of page, and the largest scan taken, 1200 dpi
+// (9921 × 14031, 139 MP), with the memory the measurement needs beside the picture.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include "TGPBitmap.h"
 #include "TiltMeasure.h"
@@ -11,30 +14,50 @@
 
 namespace {
 
-// A tilted page of that kind as a JPEG (quality 85) in the temporary folder, written on first use.
-QString PageJpeg(tiltpages::TContent content) {
-  const QString path =
-      QDir::temp().filePath(QStringLiteral("levelora-bench-tilt-%1.jpg").arg(int(content)));
+constexpr double kTilt = 3.7;
+
+// A tilted A4 page of that kind as a JPEG (quality 85) in the temporary folder, written on first
+// use.
+QString PageJpeg(tiltpages::TContent content, int dpi) {
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("levelora-bench-tilt-%1-%2dpi.jpg").arg(int(content)).arg(dpi));
   if (!QFileInfo::exists(path)) {
     tiltpages::TScan scan;
     scan.Content = content;
-    scan.Dpi = 300;
+    scan.Dpi = dpi;
     scan.PageMm[0] = 210;
     scan.PageMm[1] = 297;
-    scan.Tilt = 3.7;
+    scan.Tilt = kTilt;
     scan.Lid = 0xFF303030;
     scan.Noise = 3;
     QImage page = tiltpages::Scanned(scan);
     // The frame around the paper is trimmed to A4 itself, as a scanner's bed would.
-    page = page.copy(QRect(QPoint(0, 0), QSize(2480, 3508))
-                         .translated((page.width() - 2480) / 2, (page.height() - 3508) / 2));
+    const QSize a4(int(210 / 25.4 * dpi), int(297 / 25.4 * dpi));
+    page = page.copy(QRect(QPoint(0, 0), a4)
+                         .translated((page.width() - a4.width()) / 2,
+                                     (page.height() - a4.height()) / 2));
     page.save(path, "JPEG", 85);
   }
   return path;
 }
 
+// The process's resident memory now and at its highest since the last reset, in bytes.
+std::size_t ResidentBytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QRegularExpression line(QStringLiteral("^%1:\\s*(\\d+) kB").arg(field),
+                                QRegularExpression::MultilineOption);
+  return std::size_t(line.match(QString::fromLatin1(status.readAll())).captured(1).toULongLong()) *
+         1024;
+}
+
+void ResetHighestResident() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
 void DecodeJpeg(benchmark::State& state) {
-  const QString path = PageJpeg(tiltpages::TContent(state.range(0)));
+  const QString path = PageJpeg(tiltpages::TContent(state.range(0)), int(state.range(1)));
   for (auto _ : state) {
     auto bitmap = imaging::TGPBitmap::FromFile(path);
     if (!bitmap) state.SkipWithError("decode failed");
@@ -43,13 +66,19 @@ void DecodeJpeg(benchmark::State& state) {
 }
 
 void MeasureTilt(benchmark::State& state) {
-  const auto bitmap = imaging::TGPBitmap::FromFile(PageJpeg(tiltpages::TContent(state.range(0))));
+  const auto bitmap = imaging::TGPBitmap::FromFile(
+      PageJpeg(tiltpages::TContent(state.range(0)), int(state.range(1))));
   if (!bitmap) return state.SkipWithError("decode failed");
+  const std::size_t before = ResidentBytes("VmRSS");
+  ResetHighestResident();
   for (auto _ : state) {
     const auto tilt = tilt::MeasureTilt(bitmap->Image());
-    if (!tilt || std::abs(tilt->Angle - 3.7) > 0.05) state.SkipWithError("measured wrong");
+    if (!tilt || std::abs(tilt->Angle - kTilt) > 0.05) state.SkipWithError("measured wrong");
     benchmark::DoNotOptimize(tilt);
   }
+  state.counters["picture_MB"] = double(bitmap->Image().sizeInBytes()) / (1 << 20);
+  state.counters["peak_beside_MB"] =
+      double(std::max(ResidentBytes("VmHWM"), before) - before) / (1 << 20);
 }
 
 const int kText = int(tiltpages::TContent::LatinText);
@@ -58,11 +87,19 @@ const int kPhoto = int(tiltpages::TContent::PhotoWithCaption);
 
 }  // namespace
 
-BENCHMARK(DecodeJpeg)->Arg(kText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(DecodeJpeg)
+    ->Args({kText, 300})
+    ->Args({kText, 1200})
+    ->ArgNames({"content", "dpi"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(MeasureTilt)
-    ->Arg(kText)
-    ->Arg(kVertical)
-    ->Arg(kPhoto)
+    ->Args({kText, 300})
+    ->Args({kVertical, 300})
+    ->Args({kPhoto, 300})
+    ->Args({kText, 1200})
+    ->ArgNames({"content", "dpi"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
