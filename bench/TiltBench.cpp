@@ -4,13 +4,39 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
 
 #include "TGPBitmap.h"
 #include "TiltMeasure.h"
 #include "TiltPages.h"
+
+// The memory the measurement takes: every allocation through new is counted while it lives.
+std::atomic<std::size_t> gLiveBytes{0}, gPeakBytes{0};
+
+void* Counted(void* block) {
+  if (!block) throw std::bad_alloc();
+  const std::size_t live = gLiveBytes += malloc_usable_size(block);
+  for (std::size_t peak = gPeakBytes; live > peak && !gPeakBytes.compare_exchange_weak(peak, live);)
+    ;
+  return block;
+}
+
+void Uncounted(void* block) noexcept {
+  if (!block) return;
+  gLiveBytes -= malloc_usable_size(block);
+  std::free(block);
+}
+
+void* operator new(std::size_t bytes) { return Counted(std::malloc(bytes ? bytes : 1)); }
+void* operator new[](std::size_t bytes) { return Counted(std::malloc(bytes ? bytes : 1)); }
+void operator delete(void* block) noexcept { Uncounted(block); }
+void operator delete[](void* block) noexcept { Uncounted(block); }
+void operator delete(void* block, std::size_t) noexcept { Uncounted(block); }
+void operator delete[](void* block, std::size_t) noexcept { Uncounted(block); }
 
 namespace {
 
@@ -41,21 +67,6 @@ QString PageJpeg(tiltpages::TContent content, int dpi) {
   return path;
 }
 
-// The process's resident memory now and at its highest since the last reset, in bytes.
-std::size_t ResidentBytes(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QRegularExpression line(QStringLiteral("^%1:\\s*(\\d+) kB").arg(field),
-                                QRegularExpression::MultilineOption);
-  return std::size_t(line.match(QString::fromLatin1(status.readAll())).captured(1).toULongLong()) *
-         1024;
-}
-
-void ResetHighestResident() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
 void DecodeJpeg(benchmark::State& state) {
   const QString path = PageJpeg(tiltpages::TContent(state.range(0)), int(state.range(1)));
   for (auto _ : state) {
@@ -69,16 +80,15 @@ void MeasureTilt(benchmark::State& state) {
   const auto bitmap = imaging::TGPBitmap::FromFile(
       PageJpeg(tiltpages::TContent(state.range(0)), int(state.range(1))));
   if (!bitmap) return state.SkipWithError("decode failed");
-  const std::size_t before = ResidentBytes("VmRSS");
-  ResetHighestResident();
+  const std::size_t before = gLiveBytes;
+  gPeakBytes = before;
   for (auto _ : state) {
     const auto tilt = tilt::MeasureTilt(bitmap->Image());
     if (!tilt || std::abs(tilt->Angle - kTilt) > 0.05) state.SkipWithError("measured wrong");
     benchmark::DoNotOptimize(tilt);
   }
   state.counters["picture_MB"] = double(bitmap->Image().sizeInBytes()) / (1 << 20);
-  state.counters["peak_beside_MB"] =
-      double(std::max(ResidentBytes("VmHWM"), before) - before) / (1 << 20);
+  state.counters["peak_beside_MB"] = double(gPeakBytes - before) / (1 << 20);
 }
 
 const int kText = int(tiltpages::TContent::LatinText);
