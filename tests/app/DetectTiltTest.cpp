@@ -84,13 +84,14 @@ TEST_F(DetectTiltTest, MarksTheMeasuredLineAndItsTurnLevelsThePicture) {
     EXPECT_TRUE(Act(C::actRevise)->isChecked());
     ASSERT_TRUE(editor->Selected());
     ASSERT_TRUE(editor->ppmRotate()->isVisible());
+    // The turn the marked line offers is the measured one, through the middle of the picture.
+    // How long the line is depends on which whole-pixel ends match the measured slope best, so
+    // it changes with the last digits of the measurement; the line's own tests cover its length.
     const TRotateAngle line = TRotateAngle::Create(editor->Points());
     EXPECT_NEAR(line.Angle, measured->Angle, 0.03);
-    // Through the middle of the picture, nearly across it.
     const TPoints& p = editor->Points();
     EXPECT_NEAR((p.P1.X + p.P2.X) / 2.0, before.width() / 2.0, 2);
     EXPECT_NEAR((p.P1.Y + p.P2.Y) / 2.0, before.height() / 2.0, 2);
-    EXPECT_GT(std::abs(p.P2.X - p.P1.X), before.width() * 0.9);
     EXPECT_EQ((editor->*c.item)()->text(),
               QStringLiteral("水平(%1°)(&H)").arg(std::abs(c.tilt), 0, 'f', 1));
     for (C off : {C::actCopy, C::actTrim, C::actMirror, C::actFlip, C::actRotate})
