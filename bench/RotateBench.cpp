@@ -27,14 +27,22 @@ constexpr int kWidth = 6000, kHeight = 4000;
 constexpr double kAngle = -5.710593137499643;
 constexpr std::uint32_t kBackground = 0xFFFFFFFFu;
 
+// The photo in the program's pixel memory, as a decoded picture or an earlier canvas lies.
+imaging::TGPBitmap InPixelMemory(const QImage& image) {
+  QImage copy = imaging::PixelMemory::Allocate(image.width(), image.height(), image.format());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(copy.scanLine(y), image.constScanLine(y), std::size_t(image.bytesPerLine()));
+  return imaging::TGPBitmap(std::move(copy));
+}
+
 const imaging::TGPBitmap& Source() {
-  static const imaging::TGPBitmap source(bench::PhotoLike(kWidth, kHeight));
+  static const imaging::TGPBitmap source = InPixelMemory(bench::PhotoLike(kWidth, kHeight));
   return source;
 }
 
 const imaging::TGPBitmap& GreySource() {
-  static const imaging::TGPBitmap source(
-      bench::PhotoLike(kWidth, kHeight, QImage::Format_Grayscale8));
+  static const imaging::TGPBitmap source =
+      InPixelMemory(bench::PhotoLike(kWidth, kHeight, QImage::Format_Grayscale8));
   return source;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -89,19 +88,8 @@ struct SourceView {
   }
 };
 
-bool IsOpaque(const QImage& image) {
-  std::atomic<bool> opaque{true};
-  const int width = image.width();
-  ParallelRows(image.height(), [&](int begin, int end) {
-    for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
-      const auto* p = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-      std::uint32_t all = 0xFF000000u;
-      for (int x = 0; x < width; ++x) all &= p[x];
-      if (all < 0xFF000000u) opaque = false;
-    }
-  });
-  return opaque;
-}
+// Whether every pixel whose bits were ANDed into taps is opaque.
+inline bool AllOpaque(std::uint32_t taps) { return taps >= 0xFF000000u; }
 
 // The source in the 32-bit form a kernel reads: in place where it has that form already (RGB32
 // with its top byte made opaque on the way), otherwise converted a window at a time by each
@@ -120,7 +108,10 @@ class SourcePixels {
     }
   }
 
-  // Premultiplied pixels, for bilinear sampling; an opaque straight image is premultiplied as is.
+  // Premultiplied pixels, for bilinear sampling. Opaque straight pixels are premultiplied as they
+  // are, so a straight image is read in place, and whatever was sampled from a translucent pixel
+  // is sampled again from a premultiplied window (Converted): a picture that is opaque, as most
+  // are, costs no pass of its own to find that out.
   static SourcePixels Premultiplied(const QImage& source) {
     switch (source.format()) {
       case QImage::Format_RGB32:
@@ -128,15 +119,22 @@ class SourcePixels {
       case QImage::Format_ARGB32_Premultiplied:
         return {source, QImage::Format_ARGB32_Premultiplied, true, 0};
       case QImage::Format_ARGB32:
-        return {source, QImage::Format_ARGB32_Premultiplied, IsOpaque(source), 0};
+        return {source, QImage::Format_ARGB32_Premultiplied, true, 0, true};
       default:
-        return {source, QImage::Format_ARGB32_Premultiplied, false, 0};
+        return Converted(source);
     }
+  }
+
+  // Premultiplied pixels converted a window at a time.
+  static SourcePixels Converted(const QImage& source) {
+    return {source, QImage::Format_ARGB32_Premultiplied, false, 0};
   }
 
   const QImage& Image() const { return FImage; }
   QImage::Format Format() const { return FFormat; }
   bool InPlace() const { return FInPlace; }
+  // Whether pixels read in place are straight, so that only opaque ones count as premultiplied.
+  bool Straight() const { return FStraight; }
 
   // The view of the whole source; its bits only where the source is read in place.
   SourceView Whole() const {
@@ -147,13 +145,15 @@ class SourcePixels {
   }
 
  private:
-  SourcePixels(const QImage& image, QImage::Format format, bool inPlace, std::uint32_t alphaOr)
-      : FImage(image), FFormat(format), FInPlace(inPlace), FAlphaOr(alphaOr) {}
+  SourcePixels(const QImage& image, QImage::Format format, bool inPlace, std::uint32_t alphaOr,
+               bool straight = false)
+      : FImage(image), FFormat(format), FInPlace(inPlace), FAlphaOr(alphaOr), FStraight(straight) {}
 
   const QImage& FImage;
   QImage::Format FFormat;
   bool FInPlace;
   std::uint32_t FAlphaOr;
+  bool FStraight;
 };
 
 // One thread's view of the source over the area it draws from next.
@@ -206,18 +206,35 @@ inline std::uint32_t Weight(float fraction) {
   return std::uint32_t(std::clamp(int(std::lrint(fraction * 256.0f)), 0, 256));
 }
 
-// Samples at (s + i·ds, t + i·dt), i < n, all of whose four pixels lie inside the source.
-void SampleInteriorScalar(const SourceView& src, float s, float t, float ds, float dt, int n,
-                          std::uint32_t* out) {
+// Asks for the `count` pixels from p that lie `rows` source rows below it. Along a target row the
+// samples cross the source's rows on a slant, a pattern no hardware prefetcher follows, so every
+// group's first read of the row below waited on main memory; the next target row reads that row,
+// so it is fetched one target row ahead. A prefetch never faults, even past the picture's end.
+inline void PrefetchBelow(const std::uint32_t* p, qsizetype stride, int rows, int count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p) + std::uintptr_t(rows * stride * 4);
+  for (std::uintptr_t line = at & ~std::uintptr_t(63); line < at + std::uintptr_t(count) * 4;
+       line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// Samples at (s + i·ds, t + i·dt), i < n, all of whose four pixels lie inside the source. Each
+// interior sampler returns the AND of every pixel it read (alphaOr applied), so that the caller
+// can tell whether a translucent one was among them.
+std::uint32_t SampleInteriorScalar(const SourceView& src, float s, float t, float ds, float dt,
+                                   int n, std::uint32_t* out) {
+  std::uint32_t taps = ~0u;
   for (int i = 0; i < n; ++i) {
     const float fs = s + float(i) * ds, ft = t + float(i) * dt;
     const int is = std::clamp(int(fs), 0, src.width - 2),
               it = std::clamp(int(ft), 0, src.height - 2);
     const std::uint32_t* p = src.At(is, it);
-    out[i] =
-        Bilinear(p[0] | src.alphaOr, p[1] | src.alphaOr, p[src.stride] | src.alphaOr,
-                 p[src.stride + 1] | src.alphaOr, Weight(fs - float(is)), Weight(ft - float(it)));
+    if (i % 16 == 0) PrefetchBelow(p, src.stride, 2, 16);
+    const std::uint32_t tl = p[0] | src.alphaOr, tr = p[1] | src.alphaOr,
+                        bl = p[src.stride] | src.alphaOr, br = p[src.stride + 1] | src.alphaOr;
+    taps &= tl & tr & bl & br;
+    out[i] = Bilinear(tl, tr, bl, br, Weight(fs - float(is)), Weight(ft - float(it)));
   }
+  return taps;
 }
 
 #define LEVELORA_AVX2 __attribute__((target("avx2,fma")))
@@ -260,8 +277,9 @@ LEVELORA_AVX2 inline __m256i Rights(__m256 a, __m256 b) {
 }
 
 // The same samples eight at a time with AVX2, as Bilinear computes them.
-LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, float ds, float dt,
-                                      int n, std::uint32_t* out) {
+LEVELORA_AVX2 std::uint32_t SampleInteriorAvx2(const SourceView& src, float s, float t, float ds,
+                                               float dt, int n, std::uint32_t* out) {
+  __m256i taps = _mm256_set1_epi32(-1);
   const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256 vds = _mm256_set1_ps(ds), vdt = _mm256_set1_ps(dt);
   const __m256 vs = _mm256_set1_ps(s), vt = _mm256_set1_ps(t);
@@ -293,6 +311,7 @@ LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, f
     // Each sample's left and right pixels lie side by side: one 64-bit load per row fetches both,
     // which beats gathers. Pixels 0, 1, 4, 5 and 2, 3, 6, 7 share a register so that the shuffles
     // below give every tap in sample order.
+    PrefetchBelow(src.bits + index[0], src.stride, 2, 9);
     const __m256 top0 = Pairs(upper, index[0], index[1], index[4], index[5]);
     const __m256 top1 = Pairs(upper, index[2], index[3], index[6], index[7]);
     const __m256 bottom0 = Pairs(lower, index[0], index[1], index[4], index[5]);
@@ -301,6 +320,7 @@ LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, f
     const __m256i tr = _mm256_or_si256(Rights(top0, top1), alphaOr);
     const __m256i bl = _mm256_or_si256(Lefts(bottom0, bottom1), alphaOr);
     const __m256i br = _mm256_or_si256(Rights(bottom0, bottom1), alphaOr);
+    taps = _mm256_and_si256(taps, _mm256_and_si256(_mm256_and_si256(tl, tr), _mm256_and_si256(bl, br)));
     const __m256i rb = _mm256_srli_epi16(
         Blend(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), _mm256_and_si256(bl, low),
               _mm256_and_si256(br, low), w00, w01, w10, w11p),
@@ -312,14 +332,20 @@ LEVELORA_AVX2 void SampleInteriorAvx2(const SourceView& src, float s, float t, f
                    _mm256_and_si256(_mm256_srli_epi32(br, 8), low), w00, w01, w10, w11p));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(rb, ag));
   }
+  alignas(32) std::uint32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), taps);
+  std::uint32_t all = ~0u;
+  for (const std::uint32_t lane : lanes) all &= lane;
   if (i < n)
-    SampleInteriorScalar(src, s + float(i) * ds, t + float(i) * dt, ds, dt, n - i, out + i);
+    all &= SampleInteriorScalar(src, s + float(i) * ds, t + float(i) * dt, ds, dt, n - i, out + i);
+  return all;
 }
 
 #define LEVELORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma")))
 // GCC 12's AVX-512 headers start some intrinsics from an undefined vector and warn about it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 LEVELORA_AVX512 inline __m512i Paired512(__m512i w) {
   return _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
@@ -357,8 +383,10 @@ LEVELORA_AVX512 inline __m512i Picked(const __m512i* rows, int offset, __mmask16
 // neighbouring samples from a window of at most 32 columns and four rows: those rows are loaded
 // whole and each tap is picked from them by lane, in place of a load per tap. Where the samples
 // spread wider (steep angles, scaling down) the AVX2 sampler takes the group.
-LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float t, float ds,
-                                          float dt, int n, std::uint32_t* out) {
+LEVELORA_AVX512 std::uint32_t SampleInteriorAvx512(const SourceView& src, float s, float t,
+                                                   float ds, float dt, int n, std::uint32_t* out) {
+  std::uint32_t spread = ~0u;  // the taps of the groups the AVX2 sampler takes
+  __m512i taps = _mm512_set1_epi32(-1);
   const __m512 lane = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512 vds = _mm512_set1_ps(ds), vdt = _mm512_set1_ps(dt);
   const __m512 vs = _mm512_set1_ps(s), vt = _mm512_set1_ps(t);
@@ -377,10 +405,11 @@ LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float 
     const int left = std::min(s0, s15), top = std::min(t0, t15);
     if (std::abs(s15 - s0) > 30 || std::abs(t15 - t0) > 2 || left + 32 > src.width ||
         top + 3 >= src.height) {
-      SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, 16, out + i);
+      spread &= SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, 16, out + i);
       continue;
     }
     const std::uint32_t* window = src.At(left, top);
+    PrefetchBelow(window, src.stride, 4, 32);
     const __m512i k = _mm512_sub_epi32(is, _mm512_set1_epi32(left)), k1 = _mm512_add_epi32(k, one);
     __m512i lefts[4], rights[4];
     for (int r = 0; r < 4; ++r) {
@@ -396,6 +425,7 @@ LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float 
                   tr = Picked(rights, 0, second, third, alphaOr),
                   bl = Picked(lefts, 1, second, third, alphaOr),
                   br = Picked(rights, 1, second, third, alphaOr);
+    taps = _mm512_and_si512(taps, _mm512_and_si512(_mm512_and_si512(tl, tr), _mm512_and_si512(bl, br)));
     const __m512i wx = Weights512(fs, is), wy = Weights512(ft, it);
     const __m512i w11 =
         _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(wx, wy), _mm512_set1_epi32(128)), 8);
@@ -415,13 +445,15 @@ LEVELORA_AVX512 void SampleInteriorAvx512(const SourceView& src, float s, float 
                       _mm512_and_si512(_mm512_srli_epi32(br, 8), low), w00, w01, w10, w11p));
     _mm512_storeu_si512(out + i, _mm512_or_si512(rb, ag));
   }
-  if (i < n) SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, n - i, out + i);
+  if (i < n)
+    spread &= SampleInteriorAvx2(src, s + float(i) * ds, t + float(i) * dt, ds, dt, n - i, out + i);
+  return spread & std::uint32_t(_mm512_reduce_and_epi32(taps));
 }
 
 #pragma GCC diagnostic pop
 
-using InteriorSampler = void (*)(const SourceView&, float, float, float, float, int,
-                                 std::uint32_t*);
+using InteriorSampler = std::uint32_t (*)(const SourceView&, float, float, float, float, int,
+                                          std::uint32_t*);
 
 InteriorSampler ChooseInteriorSampler(const SourcePixels& pixels) {
   // Gathers index with 32 bits; a converted window is always small enough.
@@ -438,13 +470,16 @@ InteriorSampler ChooseInteriorSampler(const SourcePixels& pixels) {
   }
 }
 
-// A sample anywhere: pixels outside the source count as transparent.
-std::uint32_t SampleAnywhere(const SourceView& src, double s, double t) {
+// A sample anywhere: pixels outside the source count as transparent. The source pixels read are
+// ANDed into taps.
+std::uint32_t SampleAnywhere(const SourceView& src, double s, double t, std::uint32_t& taps) {
   const double fs = std::floor(s), ft = std::floor(t);
   const int is = int(fs), it = int(ft);
   auto at = [&](int x, int y) -> std::uint32_t {
     if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0;
-    return *src.At(x, y) | src.alphaOr;
+    const std::uint32_t pixel = *src.At(x, y) | src.alphaOr;
+    taps &= pixel;
+    return pixel;
   };
   return Bilinear(at(is, it), at(is + 1, it), at(is, it + 1), at(is + 1, it + 1),
                   Weight(float(s - fs)), Weight(float(t - ft)));
@@ -646,9 +681,14 @@ QRect WindowFor(const std::vector<RowPlan>& plans, int k, const InverseMap& m) {
 void DrawBilinear(const TargetRows& rows, const SourcePixels& pixels, const InverseMap& m,
                   int width, int height, TWorkProgress* progress) {
   const InteriorSampler interior = ChooseInteriorSampler(pixels);
+  // Where straight pixels read in place meet a translucent one, the same samples come again from
+  // premultiplied windows.
+  const SourcePixels converted = SourcePixels::Converted(pixels.Image());
+  const InteriorSampler convertedInterior = ChooseInteriorSampler(converted);
   const SourceView whole = pixels.Whole();
   ParallelRows(height, [&](int begin, int end) {
     SourceWindow window(pixels);
+    std::optional<SourceWindow> fallback;
     std::uint32_t samples[kChunk];
     std::vector<RowPlan> plans;
     int pieces = 0;
@@ -663,6 +703,15 @@ void DrawBilinear(const TargetRows& rows, const SourcePixels& pixels, const Inve
     }
     for (int k = 0; k < pieces; ++k) {
       const SourceView& src = window.Covering(WindowFor(plans, k, m));
+      const SourceView* premultiplied = nullptr;  // piece k's converted window, once needed
+      auto again = [&]() -> const SourceView& {
+        if (!premultiplied) {
+          if (!fallback) fallback.emplace(converted);
+          premultiplied = &fallback->Covering(WindowFor(plans, k, m));
+        }
+        return *premultiplied;
+      };
+      auto redo = [&](std::uint32_t taps) { return pixels.Straight() && !AllOpaque(taps); };
       for (int y = begin; y < end; ++y) {
         const RowPlan& plan = plans[std::size_t(y - begin)];
         if (k >= plan.Pieces()) continue;
@@ -671,8 +720,14 @@ void DrawBilinear(const TargetRows& rows, const SourcePixels& pixels, const Inve
         auto edge = [&](int first, int last) {
           for (int x = first; x < last; x += kChunk) {
             const int n = std::min(kChunk, last - x);
-            for (int i = 0; i < n; ++i)
-              samples[i] = SampleAnywhere(src, plan.s + (x + i) * m.dsdx, plan.t + (x + i) * m.dtdx);
+            auto sample = [&](const SourceView& from) {
+              std::uint32_t taps = ~0u;
+              for (int i = 0; i < n; ++i)
+                samples[i] = SampleAnywhere(from, plan.s + (x + i) * m.dsdx,
+                                            plan.t + (x + i) * m.dtdx, taps);
+              return taps;
+            };
+            if (redo(sample(src))) sample(again());
             rows.Composite(row + x, samples, n);
           }
         };
@@ -682,13 +737,13 @@ void DrawBilinear(const TargetRows& rows, const SourcePixels& pixels, const Inve
         if (!inside.Empty()) {
           const int x = inside.first, n = inside.last - inside.first;
           const float s0 = float(plan.s + x * m.dsdx), t0 = float(plan.t + x * m.dtdx);
-          if (rows.FinishesInPlace()) {
-            interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, row + x);
-            rows.FinishInPlace(row + x, n);
-          } else {
-            interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, samples);
+          std::uint32_t* out = rows.FinishesInPlace() ? row + x : samples;
+          if (redo(interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, out)))
+            convertedInterior(again(), s0, t0, float(m.dsdx), float(m.dtdx), n, out);
+          if (rows.FinishesInPlace())
+            rows.FinishInPlace(out, n);
+          else
             rows.Composite(row + x, samples, n);
-          }
         }
         if (!inside.Empty()) edge(inside.last, piece.last);
       }

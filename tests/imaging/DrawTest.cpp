@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(SourcesAnglesBackgrounds, BilinearReference,
 // Pictures the kernel cannot read in place, each with its own traps: a palette with see-through
 // entries, one-bit rows that start mid-byte, three-byte pixels, straight alpha to premultiply.
 const QImage& ConvertedSource(int index) {
-  static const std::array<QImage, 6> sources = [] {
+  static const std::array<QImage, 7> sources = [] {
     const QImage photo = test::PhotoLike(1100, 70);
     QImage palette = photo.convertToFormat(QImage::Format_Indexed8);
     QList<QRgb> colours = palette.colorTable();
@@ -245,12 +245,20 @@ const QImage& ConvertedSource(int index) {
     for (int y = 0; y < partly.height(); ++y)
       for (int x = 0; x < partly.width(); ++x)
         if ((x / 5 + y / 3) % 4 == 0) partly.setPixel(x, y, partly.pixel(x, y) & 0x7FFFFFFFu);
-    return std::array<QImage, 6>{photo.convertToFormat(QImage::Format_Grayscale8),
+    // Opaque but for a spot inside and a strip along the left edge: read in place where it is
+    // opaque, from a premultiplied window where a sample meets the spot or the strip.
+    QImage spotted = photo.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < spotted.height(); ++y)
+      for (int x = 0; x < spotted.width(); ++x)
+        if (x < 2 || (x >= 700 && x < 705 && y >= 30 && y < 33))
+          spotted.setPixel(x, y, spotted.pixel(x, y) & 0x30FFFFFFu);
+    return std::array<QImage, 7>{photo.convertToFormat(QImage::Format_Grayscale8),
                                  palette,
                                  photo.convertToFormat(QImage::Format_RGB888),
                                  partly,
                                  photo.convertToFormat(QImage::Format_Grayscale16),
-                                 photo.convertToFormat(QImage::Format_Mono)};
+                                 photo.convertToFormat(QImage::Format_Mono),
+                                 spotted};
   }();
   return sources[std::size_t(index)];
 }
@@ -282,7 +290,7 @@ TEST_P(ConvertedSources, DrawExactlyAsTheirConvertedCopies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndAngles, ConvertedSources,
-                         testing::Combine(testing::Range(0, 6),
+                         testing::Combine(testing::Range(0, 7),
                                           testing::Values(-5.710593137499643, 37.0, 90.0, 180.0),
                                           testing::Values(Sampler::fastest, Sampler::portable)),
                          RowName());
