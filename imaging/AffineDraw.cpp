@@ -409,7 +409,8 @@ LEVELORA_AVX512 std::uint32_t SampleInteriorAvx512(const SourceView& src, float 
       continue;
     }
     const std::uint32_t* window = src.At(left, top);
-    PrefetchBelow(window, src.stride, 4, 32);
+    // The sixteen samples and their right neighbours, one row below the window.
+    PrefetchBelow(window, src.stride, 4, std::abs(s15 - s0) + 2);
     const __m512i k = _mm512_sub_epi32(is, _mm512_set1_epi32(left)), k1 = _mm512_add_epi32(k, one);
     __m512i lefts[4], rights[4];
     for (int r = 0; r < 4; ++r) {
@@ -738,12 +739,14 @@ void DrawBilinear(const TargetRows& rows, const SourcePixels& pixels, const Inve
           const int x = inside.first, n = inside.last - inside.first;
           const float s0 = float(plan.s + x * m.dsdx), t0 = float(plan.t + x * m.dtdx);
           std::uint32_t* out = rows.FinishesInPlace() ? row + x : samples;
-          if (redo(interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, out)))
-            convertedInterior(again(), s0, t0, float(m.dsdx), float(m.dtdx), n, out);
-          if (rows.FinishesInPlace())
-            rows.FinishInPlace(out, n);
-          else
+          std::uint32_t taps = interior(src, s0, t0, float(m.dsdx), float(m.dtdx), n, out);
+          if (redo(taps))
+            taps = convertedInterior(again(), s0, t0, float(m.dsdx), float(m.dtdx), n, out);
+          // Interior samples of opaque pixels are opaque and final as they are.
+          if (!rows.FinishesInPlace())
             rows.Composite(row + x, samples, n);
+          else if (!AllOpaque(taps))
+            rows.FinishInPlace(out, n);
         }
         if (!inside.Empty()) edge(inside.last, piece.last);
       }
