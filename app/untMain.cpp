@@ -33,6 +33,7 @@
 #include "ToolBarContainer.h"
 #include "TwainUtils.h"
 #include "WindowArrangement.h"
+#include "WindowPlacement.h"
 #include "untAngle.h"
 #include "untEdit.h"
 #include "untHelp.h"
@@ -242,8 +243,11 @@ void TfrmMain::CreateLoupe() {
   const bool placed = FiniMain->ItemExists(kForms, QStringLiteral("frmLupe"));
   frmLupe = new TfrmLupe(
       this, *FiniMain, [this] { return FBandColor; }, [] { frmLupe = nullptr; });
-  // On a first run it stands beside the frame rather than over its menu.
-  if (!placed) frmLupe->move(geometry().right() + 8, geometry().top());
+  // On a first run it stands beside the frame rather than over its menu, where a screen has room
+  // for it there; a frame that fills its screen leaves it at that screen's edge.
+  if (!placed)
+    SetClientBounds(*frmLupe, frameGeometry().right() + 8, geometry().top(), frmLupe->width(),
+                    frmLupe->height());
   frmLupe->show();
 }
 

@@ -10,22 +10,32 @@ namespace imaging {
 namespace {
 
 // RLE8 and RLE4 BMP: the codes from the pixel data on must reach the end-of-bitmap code, or
-// end every row the header promises.
-bool RleComplete(QIODevice& file, qint64 pixelsAt, qint64 height, bool rle4) {
+// end every row the header promises, and draw inside the picture: a run or a literal that goes
+// past the end of its row, or a jump that lands beyond the picture, is damage that Qt's reader
+// would quietly cut off.
+bool RleComplete(QIODevice& file, qint64 pixelsAt, qint64 width, qint64 height, bool rle4) {
   TByteCursor in(file);
   if (!in.Skip(pixelsAt)) return false;
-  qint64 rows = 0;
+  qint64 x = 0, y = 0;
   uchar count, code;
   while (in.Byte(count) && in.Byte(code)) {
-    if (count != 0) continue;  // a run of one colour
-    if (code == 1) return true;  // end of bitmap
-    if (code == 0) {             // end of row
-      if (++rows >= height) return true;
+    if (count != 0) {  // a run of one colour
+      x += count;
+      if (x > width || y >= height) return false;
+    } else if (code == 1) {  // end of bitmap
+      return true;
+    } else if (code == 0) {  // end of row
+      x = 0;
+      if (++y >= height) return true;
     } else if (code == 2) {  // move right and down
       uchar offset[2];
       if (!in.Read(offset, 2)) return false;
-      rows += offset[1];
+      x += offset[0];
+      y += offset[1];
+      if (x > width || y >= height) return false;
     } else {  // literal pixels, padded to a 16-bit boundary
+      x += code;
+      if (x > width || y >= height) return false;
       const qint64 bytes = rle4 ? (code + 1) / 2 : code;
       if (!in.Skip((bytes + 1) & ~qint64(1))) return false;
     }
@@ -52,7 +62,8 @@ bool BmpComplete(QIODevice& file) {
     bits = qFromLittleEndian<quint16>(h + 28);
     compression = qFromLittleEndian<quint32>(h + 30);
   }
-  if (compression == 1 || compression == 2) return RleComplete(file, pixelsAt, height, compression == 2);
+  if (compression == 1 || compression == 2)
+    return RleComplete(file, pixelsAt, width, height, compression == 2);
   const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
   if (!uncompressed) return true;
   const qint64 rowBytes = (width * bits + 31) / 32 * 4;

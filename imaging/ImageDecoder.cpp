@@ -6,10 +6,12 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 #include <algorithm>
 #include <climits>
 #include <optional>
 
+#include "ByteCursor.h"
 #include "Completeness.h"
 #include "DecoderWarnings.h"
 #include "Exception.h"
@@ -38,12 +40,55 @@ QByteArray FormatByContent(QIODevice& device) {
   return {};
 }
 
+// What the icon Qt's reader decodes (the first one of the file) claims to be. The directory
+// entry gives its size in a byte each (0 standing for 256 or more); the picture itself tells the
+// true size: the IHDR of an embedded PNG always, the bitmap header where the entry says 0.
+struct TIconClaim {
+  QSize size;
+  int bytesPerPixel = 4;     // as Qt decodes it: 16-bit PNG samples stay 16 bits
+  qint64 embeddedBytes = 0;  // a PNG's bytes, which the reader copies before decoding them
+};
+
+std::optional<TIconClaim> IconClaim(QIODevice& device) {
+  TByteCursor in(device);
+  uchar directory[6 + 16];
+  if (!in.Read(directory, sizeof directory)) return {};
+  const uchar* entry = directory + 6;
+  const qint64 bytes = qFromLittleEndian<quint32>(entry + 8);
+  const qint64 offset = qFromLittleEndian<quint32>(entry + 12);
+  // A PNG: signature, IHDR length and type, width, height, bit depth. A bitmap: its info header
+  // up to the height.
+  uchar head[25];
+  if (offset < in.Position() || !in.Skip(offset - in.Position()) || !in.Read(head, sizeof head))
+    return {};
+  TIconClaim claim;
+  qint64 width, height;
+  if (QByteArrayView(reinterpret_cast<const char*>(head), 8) ==
+      QByteArrayView("\x89PNG\r\n\x1A\n")) {
+    width = qFromBigEndian<quint32>(head + 16);
+    height = qFromBigEndian<quint32>(head + 20);
+    claim.bytesPerPixel = head[24] == 16 ? 8 : 4;
+    claim.embeddedBytes = std::min(bytes, device.size() - offset);
+  } else {
+    width = entry[0] != 0 ? entry[0] : qint64(qFromLittleEndian<qint32>(head + 4));
+    height = entry[1] != 0 ? entry[1] : qint64(qFromLittleEndian<qint32>(head + 8)) / 2;
+  }
+  // A size no image can have is refused here: nothing would count it against the budget.
+  if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX ||
+      PixelMemory::BytesFor(int(width), int(height), QImage::Format_RGBA64) == 0)
+    return {};
+  claim.size = QSize(int(width), int(height));
+  return claim;
+}
+
 // Memory the format's decoder takes for itself besides the picture: a progressive JPEG keeps the
 // coefficients of every component (two bytes a sample); Qt's GIF reader fills a frame of its own;
-// a TIFF is decoded a strip or a tile at a time into a buffer of that piece's size.
+// a TIFF is decoded a strip or a tile at a time into a buffer of that piece's size; Qt's ICO reader
+// decodes the icon into an image of its own, from a copy of the bytes when it is a PNG.
 struct TDecoderNeeds {
   JpegLayout jpeg;
   std::size_t tiffPiece = 0;
+  TIconClaim icon;
 };
 
 std::size_t DecoderWorkspace(const QByteArray& format, const TDecoderNeeds& needs, QSize size) {
@@ -54,17 +99,18 @@ std::size_t DecoderWorkspace(const QByteArray& format, const TDecoderNeeds& need
   if (format == "gif")
     return PixelMemory::BytesFor(size.width(), size.height(), QImage::Format_ARGB32);
   if (format == "tiff") return needs.tiffPiece;
+  if (format == "ico")
+    return pixels * std::size_t(needs.icon.bytesPerPixel) + std::size_t(needs.icon.embeddedBytes);
   return 0;
 }
 
-// The buffer to decode into: the reader fills an image it is given when size and format match.
-// Throws when the header claims more than the budget allows, decoder workspace included, before a
-// byte of pixels is taken; the workspace stays counted in `workspace` while the decoder runs.
-QImage DecodeTarget(QImageReader& reader, std::size_t workspaceBytes,
+// The buffer to decode into: the reader fills an image it is given when size and format match
+// (an invalid format: the reader makes its own, and only the budget is checked). Throws when the
+// header claims more than the budget allows, decoder workspace included, before a byte of pixels
+// is taken; the workspace stays counted in `workspace` while the decoder runs.
+QImage DecodeTarget(QSize size, QImage::Format format, std::size_t workspaceBytes,
                     std::optional<PixelMemory::TReservation>& workspace) {
-  const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty()) return {};
-  const QImage::Format format = reader.imageFormat();
   const std::size_t pixels =
       PixelMemory::BytesFor(size.width(), size.height(),
                             format == QImage::Format_Invalid ? QImage::Format_ARGB32 : format);
@@ -99,13 +145,11 @@ bool OpenRegularFile(const QString& path, QFile& file) {
 }
 
 // Qt's readers refuse to allocate beyond a process-wide limit (128 MB) that a picture within the
-// budget may pass. Where a reader allocates for itself (GIF), the limit admits the size for that
-// one read, once the size has been checked against the budget, and is put back after.
+// budget may pass. Where a reader allocates for itself (GIF, ICO), the limit admits that many
+// bytes for that one read, once they have been checked against the budget, and is put back after.
 class TAllocationLimitFor {
  public:
-  explicit TAllocationLimitFor(QSize size) : FOld(QImageReader::allocationLimit()) {
-    const std::size_t bytes =
-        PixelMemory::BytesFor(size.width(), size.height(), QImage::Format_ARGB32);
+  explicit TAllocationLimitFor(std::size_t bytes) : FOld(QImageReader::allocationLimit()) {
     const int megabytes = int(std::min<std::size_t>((bytes >> 20) + 1, INT_MAX));
     if (FOld != 0 && megabytes > FOld) QImageReader::setAllocationLimit(megabytes);
   }
@@ -128,11 +172,18 @@ QImage Decoded(QIODevice& device, const QByteArray& format, TDecoderNeeds needs)
   reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(false);
   if (!reader.canRead()) return {};
+  // An icon's entry may claim far less than the PNG inside it holds.
+  const bool icon = format == "ico";
+  const QSize size = icon ? needs.icon.size : reader.size();
   std::optional<PixelMemory::TReservation> workspace;
-  QImage image = DecodeTarget(reader, DecoderWorkspace(format, needs, reader.size()), workspace);
+  QImage image = DecodeTarget(size, icon ? QImage::Format_Invalid : reader.imageFormat(),
+                              DecoderWorkspace(format, needs, size), workspace);
   const uchar* ownPixels = image.isNull() ? nullptr : image.constBits();
   std::optional<TAllocationLimitFor> limit;
-  if (image.isNull() && reader.size().isValid()) limit.emplace(reader.size());
+  if (image.isNull() && size.isValid())
+    limit.emplace(icon ? std::size_t(size.width()) * std::size_t(size.height()) *
+                             std::size_t(needs.icon.bytesPerPixel)
+                       : PixelMemory::BytesFor(size.width(), size.height(), QImage::Format_ARGB32));
   if (!reader.read(&image) || image.isNull() || warnings.Any()) return {};
   // Pixels are shown as stored: no colour management.
   image.setColorSpace(QColorSpace());
@@ -149,6 +200,11 @@ std::unique_ptr<TGPBitmap> TGPBitmap::FromStream(QIODevice& device) {
     const QByteArray format = FormatByContent(device);
     TDecoderNeeds needs;
     if (format.isEmpty() || !HoldsAllItsData(device, format, &needs.jpeg)) return nullptr;
+    if (format == "ico") {
+      const std::optional<TIconClaim> icon = IconClaim(device);
+      if (!icon) return nullptr;
+      needs.icon = *icon;
+    }
     if (format == "png") {
       if (std::optional<PlainTruecolour16> plain = WithoutTransparentColour(device)) {
         QBuffer bytes(&plain->bytes);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -126,6 +127,9 @@ int RunJobs(const std::vector<TJob>& jobs, const TStraightenOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported for its file, instead of the signal
+  // ending the run and leaving the temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication application(argc, argv);
   ChooseLanguage(QLocale::system().language() == QLocale::Japanese);
   const QStringList arguments = application.arguments().mid(1);

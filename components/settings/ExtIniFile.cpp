@@ -353,7 +353,8 @@ void TExtIniFile::Copy(const QString& Dest) const {
   if (!QFileInfo::exists(Source)) return;
   QFile In(Source);
   if (!In.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Cannot open %1: %2").arg(Source, In.errorString()));
+    throw Exception(
+        QStringLiteral("ファイル「%1」を開けませんでした（%2）").arg(Source, In.errorString()));
   WriteFileSafely(Dest, In.readAll());
 }
 

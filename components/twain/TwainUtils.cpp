@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QImageReader>
 #include <QPointer>
 #include <cmath>
 #include <cstring>
@@ -17,6 +16,8 @@
 #include "Exception.h"
 #include "FloatingPointGuard.h"
 #include "GlobalMemory.h"
+#include "PixelMemory.h"
+#include "TGPBitmap.h"
 
 namespace {
 
@@ -104,14 +105,6 @@ void CheckPixelBits(const TDibLayout& Layout, size_t Size) {
   const uint64_t stride = (static_cast<uint64_t>(Layout.Width) * Layout.BitCount + 31) / 32 * 4;
   const uint64_t lines = static_cast<uint64_t>(std::llabs(Layout.Height));
   if (stride * lines > Size - Layout.BitsOffset) BadDib();
-}
-
-// Large scans exceed the image reader's default allocation limit.
-void AllowAllocation(const TDibLayout& Layout) {
-  const int64_t megabytes = Layout.Width * std::llabs(Layout.Height) * 4 / (1024 * 1024) + 1;
-  const int limit = QImageReader::allocationLimit();
-  if (limit != 0 && megabytes > limit)
-    QImageReader::setAllocationLimit(static_cast<int>(std::min<int64_t>(megabytes, INT32_MAX)));
 }
 
 // Frees an image or container handle however the work on it ends.
@@ -408,6 +401,14 @@ void DibToBitmap(QImage& Bitmap, const uint8_t* Dib, size_t Size) {
   if (Size > std::numeric_limits<uint32_t>::max() - FileHeaderSize) BadDib();
   const TDibLayout layout = ReadDibLayout(Dib, Size);
   CheckPixelBits(layout, Size);
+  // The scan is a picture like any other: the copy made for the decoder and the decoded pixels
+  // count against the program's pixel budget, and one too large for it gets the out-of-memory
+  // message.
+  const auto side = [](int64_t Value) {
+    return static_cast<int>(std::min<int64_t>(Value, INT32_MAX));
+  };
+  const imaging::PixelMemory::TReservation copy(Size + FileHeaderSize, side(layout.Width),
+                                                side(std::llabs(layout.Height)));
   QByteArray file(static_cast<qsizetype>(Size + FileHeaderSize), '\0');
   file[0] = 'B';
   file[1] = 'M';
@@ -416,9 +417,7 @@ void DibToBitmap(QImage& Bitmap, const uint8_t* Dib, size_t Size) {
   std::memcpy(file.data() + FileHeaderSize, Dib, Size);
   QBuffer stream(&file);
   stream.open(QIODevice::ReadOnly);
-  AllowAllocation(layout);
-  QImageReader reader(&stream, "BMP");
-  QImage image = reader.read();
-  if (image.isNull()) BadDib();
-  Bitmap = std::move(image);
+  const std::unique_ptr<imaging::TGPBitmap> image = imaging::TGPBitmap::FromStream(stream);
+  if (!image) BadDib();
+  Bitmap = image->Image();
 }

@@ -82,5 +82,6 @@ TW_FIX32 FloatToFix32(double Value);
 
 // Loads a DIB (info or core header, as a source hands it over) into Bitmap through a bitmap
 // file image built around it. A DIB whose header, palette or pixel bits do not fit its Size
-// throws Exception instead of being read past its end.
+// throws Exception instead of being read past its end. The pixels are the program's own, counted
+// against its pixel budget; a scan too large for the budget throws the out-of-memory Exception.
 void DibToBitmap(QImage& Bitmap, const uint8_t* Dib, size_t Size);

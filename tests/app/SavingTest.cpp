@@ -253,6 +253,8 @@ TEST_F(SavingTest, SavingIntoAReadOnlyFolderReportsAndChangesNothing) {
     WriteImage("readonly/pic.png");
     ASSERT_EQ(mount(nullptr, folder.toLocal8Bit(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   } else {
+    // A writable file in such a folder is written in place: here neither takes anything new.
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   }
   const QByteArray mounted = Bytes(path);
@@ -270,6 +272,7 @@ TEST_F(SavingTest, SavingIntoAReadOnlyFolderReportsAndChangesNothing) {
   else
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   EXPECT_EQ(Bytes(path), before);
 }
 

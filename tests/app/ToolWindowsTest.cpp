@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 
 #include "ExtIniFile.h"
@@ -41,6 +42,34 @@ TEST_F(ToolWindowsTest, TheLoupeFollowsItsCommandAndThePointer) {
   ASSERT_NE(frmLupe, nullptr);
   EXPECT_EQ(frmLupe->Target(), editor) << "a new loupe starts on the active editor";
   EXPECT_EQ(frmLupe->Points(), (TPoint{0, 0}));
+}
+
+TEST_F(ToolWindowsTest, ALoupeWithoutAPlaceStandsBesideTheFrameOnlyWhereTheScreenHasRoom) {
+  TfrmMain& main = Start();
+  const QRect screen = main.screen()->availableGeometry();
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "normal");
+    if (maximised) {
+      main.showMaximized();
+    } else {
+      main.showNormal();
+      main.setGeometry(screen.left() + 10, screen.top() + 40, 200, 150);
+    }
+    Idle();
+    // Opened afresh without a stored place.
+    if (frmLupe != nullptr) Trigger(C::actLoupe);
+    main.iniMain().DeleteItem("Forms", "frmLupe");
+    Trigger(C::actLoupe);
+    ASSERT_NE(frmLupe, nullptr);
+    const QRect beside(main.frameGeometry().right() + 8, main.geometry().top(), frmLupe->width(),
+                       frmLupe->height());
+    if (maximised) {
+      ASSERT_FALSE(screen.intersects(beside)) << "the frame leaves no room beside it";
+      EXPECT_TRUE(screen.contains(frmLupe->geometry()));
+    } else {
+      EXPECT_EQ(frmLupe->geometry(), beside);
+    }
+  }
 }
 
 TEST_F(ToolWindowsTest, ConfirmedOptionsTakeEffectAtOnce) {

@@ -95,12 +95,13 @@ void PutBE(QByteArray& bytes, int at, quint32 value, int size) {
   for (int i = 0; i < size; ++i) bytes[at + i] = char(value >> (8 * (size - 1 - i)));
 }
 
-// A 16 x 8 RLE8 bitmap: each row a run of colour 1 and a run of colour 2.
-QByteArray Rle8Bmp() {
+// A 16 x 8 RLE bitmap whose rows are drawn by the codes given, each row ended by an end-of-row
+// code and the last by the end of the bitmap: by default a run of colour 1 and a run of colour 2.
+QByteArray RleBmp(bool rle4 = false, const QByteArray& row = QByteArray("\x08\x01\x08\x02", 4)) {
   QByteArray pixels;
-  for (int row = 0; row < 8; ++row) pixels += QByteArray("\x08\x01\x08\x02\x00\x00", 6);
+  for (int y = 0; y < 8; ++y) pixels += row + QByteArray("\x00\x00", 2);
   pixels += QByteArray("\x00\x01", 2);
-  QByteArray bytes(14 + 40 + 16, '\0');
+  QByteArray bytes(14 + 40 + 16 * 4, '\0');
   bytes[0] = 'B';
   bytes[1] = 'M';
   PutLE(bytes, 2, quint32(bytes.size() + pixels.size()), 4);
@@ -109,11 +110,11 @@ QByteArray Rle8Bmp() {
   PutLE(bytes, 18, 16, 4);
   PutLE(bytes, 22, 8, 4);
   PutLE(bytes, 26, 1, 2);
-  PutLE(bytes, 28, 8, 2);
-  PutLE(bytes, 30, 1, 4);  // RLE8
+  PutLE(bytes, 28, rle4 ? 4 : 8, 2);
+  PutLE(bytes, 30, rle4 ? 2 : 1, 4);
   PutLE(bytes, 34, quint32(pixels.size()), 4);
-  PutLE(bytes, 46, 4, 4);
-  for (int colour = 0; colour < 4; ++colour) PutLE(bytes, 54 + 4 * colour, 0x402010u * colour, 4);
+  PutLE(bytes, 46, 16, 4);
+  for (int colour = 0; colour < 16; ++colour) PutLE(bytes, 54 + 4 * colour, 0x100804u * colour, 4);
   return bytes + pixels;
 }
 
@@ -134,16 +135,29 @@ QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
   return chunk + type + data + crc;
 }
 
-// An 8-bit grey PNG of width x height whose rows are all zeros: a few kilobytes that inflate to
-// width x height bytes.
-QByteArray ZeroPng(int width, int height) {
+// An 8-bit PNG of width x height, grey or RGBA, whose rows are all zeros: a few kilobytes that
+// inflate to width x height pixels.
+QByteArray ZeroPng(int width, int height, bool rgba = false) {
   QByteArray header(13, '\0');
   PutBE(header, 0, quint32(width), 4);
   PutBE(header, 4, quint32(height), 4);
   header[8] = 8;
-  const QByteArray raw(qsizetype(width + 1) * height, '\0');
+  header[9] = rgba ? 6 : 0;
+  const QByteArray raw(qsizetype(width * (rgba ? 4 : 1) + 1) * height, '\0');
   return QByteArray("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header) +
          PngChunk("IDAT", qCompress(raw, 9).mid(4)) + PngChunk("IEND", {});
+}
+
+// An icon whose one picture is the PNG given, its entry saying 256 x 256 or more.
+QByteArray Icon(const QByteArray& png) {
+  QByteArray bytes(6 + 16, '\0');
+  PutLE(bytes, 2, 1, 2);  // an icon
+  PutLE(bytes, 4, 1, 2);  // one picture
+  PutLE(bytes, 6 + 4, 1, 2);
+  PutLE(bytes, 6 + 6, 32, 2);
+  PutLE(bytes, 6 + 8, quint32(png.size()), 4);
+  PutLE(bytes, 6 + 12, quint32(bytes.size()), 4);
+  return bytes + png;
 }
 
 // The seed's header made to claim width x height.
@@ -165,6 +179,15 @@ QByteArray Claiming(QByteArray bytes, const QByteArray& format, quint32 width, q
     const int frame = bytes.indexOf("\xFF\xC0");
     PutBE(bytes, frame + 5, std::min<quint32>(height, 65535), 2);
     PutBE(bytes, frame + 7, std::min<quint32>(width, 65535), 2);
+  } else if (format == "ico") {  // the picture's own header, the entry saying 256 or more
+    const int at = int(qFromLittleEndian<quint32>(bytes.constData() + 6 + 12));
+    bytes[6] = bytes[7] = 0;
+    if (bytes.mid(at, 4) == "\x89PNG") {
+      bytes.replace(at, bytes.size() - at, Claiming(bytes.mid(at), "png", width, height));
+    } else {
+      PutLE(bytes, at + 4, width, 4);
+      PutLE(bytes, at + 8, 2 * height, 4);
+    }
   } else if (format == "tiff") {  // the ImageWidth and ImageLength entries, as LONG
     const quint32 ifd = qFromLittleEndian<quint32>(bytes.constData() + 4);
     const int entries = qFromLittleEndian<quint16>(bytes.constData() + ifd);
@@ -217,7 +240,10 @@ QByteArray Gif(const QImage& image) {
 std::vector<Seed> Seeds() {
   const QImage photo = test::PhotoLike(48, 32);
   return {{"seed.bmp", "bmp", Encoded(photo, "bmp")},
-          {"rle8.bmp", "bmp", Rle8Bmp()},
+          {"rle8.bmp", "bmp", RleBmp()},
+          {"rle4.bmp", "bmp", RleBmp(true, QByteArray("\x08\x12\x00\x08\x34\x56\x78\x9A", 8))},
+          {"seed.ico", "ico", Encoded(photo, "ico")},
+          {"png.ico", "ico", Icon(Encoded(photo, "png"))},
           {"seed.gif", "gif", Gif(photo)},
           {"seed.jpg", "jpeg", Encoded(photo, "jpeg")},
           {"progressive.jpg", "jpeg", Encoded(photo, "jpeg", true)},
@@ -241,7 +267,7 @@ TEST_F(Corpus, TruncatedPicturesDoNotOpen) {
   // Only the end marker missing, or the end codes of the last row and of the bitmap.
   const QByteArray jpeg = Encoded(test::PhotoLike(48, 32), "jpeg");
   Expect("no-end.jpg", jpeg.chopped(2), kRefused);
-  Expect("no-end.bmp", Rle8Bmp().chopped(4), kRefused);
+  Expect("no-end.bmp", RleBmp().chopped(4), kRefused);
 }
 
 TEST_F(Corpus, CorruptJpegDataDoesNotOpen) {
@@ -250,6 +276,25 @@ TEST_F(Corpus, CorruptJpegDataDoesNotOpen) {
   const qsizetype scan = jpeg.indexOf("\xFF\xDA");
   Expect("short-scan.jpg", jpeg.left((scan + jpeg.size()) / 2) + "\xFF\xD9", kRefused);
   Expect("stray.jpg", jpeg.chopped(2) + QByteArray(16, '\x55') + "\xFF\xD9", kRefused);
+}
+
+TEST_F(Corpus, RleCodesThatDrawOutsideThePictureDoNotOpen) {
+  const struct {
+    const char* name;
+    bool rle4;
+    QByteArray row;  // on a picture of 16 x 8
+    std::initializer_list<Outcome> allowed;
+  } cases[] = {
+      {"run.bmp", false, QByteArray("\xFF\x01", 2), kRefused},
+      {"run4.bmp", true, QByteArray("\xFF\x12", 2), kRefused},
+      {"literal.bmp", false, QByteArray("\x00\x12", 2) + QByteArray(18, '\x01'), kRefused},
+      {"jump-down.bmp", false, QByteArray("\x00\x02\x00\x50", 4), kRefused},
+      {"jump-right.bmp", false, QByteArray("\x00\x02\x11\x00", 4), kRefused},
+      {"jump-then-run.bmp", false, QByteArray("\x00\x02\x0C\x00\x08\x01", 6), kRefused},
+      // Inside the picture: a jump and a run to the last pixel of the row.
+      {"jump-inside.bmp", false, QByteArray("\x00\x02\x08\x00\x08\x01", 6), {Outcome::Picture}},
+  };
+  for (const auto& c : cases) Expect(c.name, RleBmp(c.rle4, c.row), c.allowed);
 }
 
 TEST_F(Corpus, FlippedBitsEndClearly) {
@@ -275,6 +320,9 @@ TEST_F(Corpus, HeadersClaimingHugeSizesTakeNoMemory) {
 
 TEST_F(Corpus, CompressedZerosOverTheBudgetAreRefusedUnread) {
   Expect("zeros.png", ZeroPng(8000, 8000), {Outcome::OutOfMemory});
+  // Qt's icon reader decodes an embedded PNG by itself, whatever size the entry gives, up to its
+  // own limit of 128 MB.
+  Expect("zeros.ico", Icon(ZeroPng(5000, 5000, true)), {Outcome::OutOfMemory});
   QImage zeros(8000, 8000, QImage::Format_Grayscale8);
   zeros.fill(0);
   QByteArray tiff;

@@ -434,6 +434,19 @@ TEST_F(StoreTest, CopyCopiesTheFileNotTheMemory) {
   Store->Copy(PathOf("copy.ini"));
   EXPECT_EQ(ReadFile(PathOf("copy.ini")), "[S]\r\na=1\r\n");
   EXPECT_THROW(Store->Copy(PathOf("missing/copy.ini")), Exception);
+  // A source that cannot be read is told in the program's language, the full stop left to the box.
+  QFile::remove(Path());
+  ASSERT_TRUE(QDir().mkdir(Path()));
+  try {
+    Store->Copy(PathOf("copy2.ini"));
+    ADD_FAILURE() << "an unreadable source was copied";
+  } catch (const Exception& Error) {
+    EXPECT_TRUE(
+        Error.Message().startsWith(QStringLiteral("ファイル「") + Path() + "」を開けません"))
+        << Error.Message().toStdString();
+    EXPECT_FALSE(Error.Message().endsWith(u'。'));
+  }
+  EXPECT_FALSE(QFileInfo::exists(PathOf("copy2.ini")));
 }
 
 // Encodings, with the exact bytes written.

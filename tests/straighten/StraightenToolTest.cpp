@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "TGPBitmap.h"
 #include "TiltMeasure.h"
@@ -19,9 +21,19 @@ struct TRun {
   QString Errors;     // standard error
 };
 
-// Runs the real tool, in English unless told otherwise.
-TRun Straighten(const QStringList& Arguments, const QString& Language = QStringLiteral("C")) {
+// Runs the real tool, in English unless told otherwise, with files limited to FileSizeLimit
+// bytes when that is given.
+TRun Straighten(const QStringList& Arguments, const QString& Language = QStringLiteral("C"),
+                rlim_t FileSizeLimit = RLIM_INFINITY) {
   QProcess tool;
+  tool.setChildProcessModifier([FileSizeLimit] {
+    // As a shell starts it: the signal at its default, whatever this program does with it.
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (FileSizeLimit != RLIM_INFINITY) {
+      const rlimit limit{FileSizeLimit, FileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+  });
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), Language);
   tool.setProcessEnvironment(environment);
@@ -163,6 +175,21 @@ TEST_F(StraightenToolTest, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
   EXPECT_EQ(run.Lines.size(), 2) << "both were measured";
   EXPECT_TRUE(run.Errors.contains(out + "/blocked.png")) << run.Errors.toStdString();
   EXPECT_TRUE(QFileInfo(out + "/fine.png").isFile());
+}
+
+TEST_F(StraightenToolTest, AFileSizeLimitFailsEachWriteWithAMessageAndLeavesNothing) {
+  // One picture turned and written by its encoder, one written unchanged; both far past the limit.
+  const QString page = Page("page.png", 3), clouds = Clouds("clouds.png");
+  ASSERT_GT(QFileInfo(clouds).size(), 8192);
+  const QString out = Dir.filePath("out");
+  const TRun run = Straighten({"-o", out, page, clouds}, QStringLiteral("C"), 8192);
+  EXPECT_EQ(run.Status, 1) << run.Errors.toStdString();
+  EXPECT_EQ(run.Lines.size(), 2) << "both were measured";
+  for (const QString& name : {QStringLiteral("page.png"), QStringLiteral("clouds.png")})
+    EXPECT_TRUE(run.Errors.contains(out + u'/' + name)) << run.Errors.toStdString();
+  const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.isEmpty()) << "neither a partial picture nor a temporary file is left: "
+                              << left.join(u' ').toStdString();
 }
 
 TEST_F(StraightenToolTest, UnsurePicturesAreWrittenUnchanged) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <cstring>
 #include <vector>
 
 #include "Exception.h"
+#include "PixelMemory.h"
 #include "SaneDib.h"
 #include "SourceFailure.h"
+#include "TGPBitmap.h"
 #include "TwainUtils.h"
 
 namespace {
@@ -73,6 +76,28 @@ TEST(DibToBitmap, RefusesDibsThatLieAboutTheirSize) {
   Put32(headerPastTheEnd, 0, 4000);
   EXPECT_EQ(LoadError(headerPastTheEnd), failed);
   EXPECT_EQ(LoadError(InfoDib(0, 1, 24, 0, 0, 4)), failed);
+}
+
+TEST(DibToBitmap, CountsTheScanAgainstThePixelBudgetAndLeavesQtsLimitAsItWas) {
+  // 1200 x 1000 at 24 bits: 3.6 MB of bits, 4.8 MB of pixels once read.
+  const std::vector<uint8_t> dib = InfoDib(1200, 1000, 24, 0, 0, 3600000);
+  const int qtLimit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);  // megabytes: less than the scan
+  {
+    const std::size_t before = imaging::PixelMemory::InUse();
+    QImage image;
+    DibToBitmap(image, dib.data(), dib.size());
+    EXPECT_EQ(image.size(), QSize(1200, 1000));
+    EXPECT_GE(imaging::PixelMemory::InUse() - before, std::size_t(4800000))
+        << "the scan is counted while it lives";
+  }
+  EXPECT_EQ(QImageReader::allocationLimit(), 1);
+  QImageReader::setAllocationLimit(qtLimit);
+
+  const imaging::TPixelMemoryLimit budget(std::size_t(4) << 20);
+  const QString error = LoadError(dib);
+  EXPECT_TRUE(error.startsWith(QStringLiteral("画像のためのメモリが足りません")))
+      << error.toStdString();
 }
 
 TEST(SaneFrameToDib, RefusesFramesThatContradictTheirParameters) {
