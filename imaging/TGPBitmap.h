@@ -9,19 +9,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "PictureFormats.h"  // the encoders Save takes
 #include "WorkProgress.h"
 
 // The program's image library: an image type that owns its pixels, a drawing surface on it, and
 // the codecs. Images the program creates are QImage::Format_ARGB32 (straight alpha); decoded and
 // adopted images keep the format they arrived in. Images are copied, never shared.
 namespace imaging {
-
-// Encoders are named by their published class identifiers.
-inline constexpr char16_t kEncoderBmp[] = u"{557CF400-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderJpeg[] = u"{557CF401-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderGif[] = u"{557CF402-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderTiff[] = u"{557CF405-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderPng[] = u"{557CF406-1A04-11D3-9A73-0000F81EF32E}";
 
 // Caps the bytes of pixel memory that may be in use at once (0: no cap beyond what the process
 // can get).

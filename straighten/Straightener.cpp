@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Exception.h"
+#include "PictureFormats.h"
 #include "SafeFileWrite.h"
 #include "StraightenTexts.h"
 #include "TGPBitmap.h"
@@ -14,19 +15,6 @@
 
 namespace straighten {
 namespace {
-
-// The encoder for the file's own format, chosen by its extension; none for other formats.
-std::optional<QString> EncoderOf(const QString& File) {
-  const QString extension = QFileInfo(File).suffix().toLower();
-  const char16_t* encoder = nullptr;
-  if (extension == u"gif") encoder = imaging::kEncoderGif;
-  if (extension == u"png") encoder = imaging::kEncoderPng;
-  if (extension == u"jpg" || extension == u"jpeg") encoder = imaging::kEncoderJpeg;
-  if (extension == u"bmp") encoder = imaging::kEncoderBmp;
-  if (extension == u"tif" || extension == u"tiff") encoder = imaging::kEncoderTiff;
-  if (!encoder) return std::nullopt;
-  return QString::fromUtf16(encoder);
-}
 
 // The picture turned by the editor's rule: the smallest canvas that holds it, in the background.
 std::unique_ptr<imaging::TGPBitmap> Turned(const imaging::TGPBitmap& Picture, double Angle,
@@ -81,7 +69,8 @@ TFileOutcome DetectFile(const QString& File) {
 TFileOutcome StraightenFile(const QString& File, const QString& Target,
                             const TStraightenOptions& Options) {
   return Guarded(File, [&]() -> TFileOutcome {
-    const std::optional<QString> encoder = EncoderOf(Target);
+    // The file's own format, told by its extension alone.
+    const std::optional<QString> encoder = imaging::EncoderForSuffix(QFileInfo(Target).suffix());
     if (!encoder) return {QString(), Text(TText::UnknownFormat).arg(File)};
     const auto picture = imaging::TGPBitmap::FromFile(File);
     if (!picture) return {QString(), Text(TText::Unreadable).arg(File)};
