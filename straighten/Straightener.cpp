@@ -16,21 +16,6 @@
 namespace straighten {
 namespace {
 
-// The picture turned by the editor's rule: the smallest canvas that holds it, in the background.
-std::unique_ptr<imaging::TGPBitmap> Turned(const imaging::TGPBitmap& Picture, double Angle,
-                                           std::uint32_t Background) {
-  const imaging::TTurn turn =
-      imaging::TurnedCanvas(QSize(Picture.Width(), Picture.Height()), Angle);
-  auto canvas = imaging::TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
-  {
-    imaging::TGPGraphics graphics(*canvas);
-    graphics.FillRectangle(Background, QRectF(QPointF(0, 0), turn.canvas));
-    graphics.DrawImagePoints(Picture, turn.points);
-  }
-  canvas->SetResolution(Picture.HorizontalResolution(), Picture.VerticalResolution());
-  return canvas;
-}
-
 // The file's bytes, unchanged, at Target (written whole or not at all).
 void CopyUnchanged(const QString& File, const QString& Target) {
   if (QFileInfo(File).canonicalFilePath() == QFileInfo(Target).canonicalFilePath()) return;
@@ -80,7 +65,7 @@ TFileOutcome StraightenFile(const QString& File, const QString& Target,
     const TFileOutcome written = Guarded(File, [&]() -> TFileOutcome {
       // A tilt that shows as 0.00 is level already: turning would only soften the picture.
       if (tilt && tilt->Confidence >= Options.MinConfidence && std::abs(tilt->Angle) >= 0.005)
-        Turned(*picture, -tilt->Angle, Options.Background)->Save(Target, *encoder);
+        imaging::TurnedPicture(*picture, -tilt->Angle, Options.Background)->Save(Target, *encoder);
       else
         CopyUnchanged(File, Target);
       return {};
