@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QToolBar>
@@ -675,10 +674,7 @@ void TfrmMain::actDetectTiltExecute() {
   RunLongCommand(editor->window(), QStringLiteral("傾きを検出しています…"),
                  [&](TWorkProgress&) { measured = tilt::MeasureTilt(picture); });
   if (!measured) {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
-                    QStringLiteral("傾きを検出できませんでした。"), QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    ShowInformation(this, QStringLiteral("傾きを検出できませんでした。"));
     return;
   }
   // The measured line, marked as the user would mark it, offers the turns of its pop-up.
