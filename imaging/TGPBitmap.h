@@ -21,14 +21,20 @@ namespace imaging {
 // can get).
 // Lets tests reach the out-of-memory paths without exhausting the machine.
 void SetPixelMemoryLimit(std::size_t bytes);
+std::size_t PixelMemoryLimit();
 
-// The cap for as long as the object lives, lifted again however the scope is left.
+// The cap for as long as the object lives; the one before comes back however the scope is left.
 class TPixelMemoryLimit {
  public:
-  explicit TPixelMemoryLimit(std::size_t bytes) { SetPixelMemoryLimit(bytes); }
-  ~TPixelMemoryLimit() { SetPixelMemoryLimit(0); }
+  explicit TPixelMemoryLimit(std::size_t bytes) : FPrevious(PixelMemoryLimit()) {
+    SetPixelMemoryLimit(bytes);
+  }
+  ~TPixelMemoryLimit() { SetPixelMemoryLimit(FPrevious); }
   TPixelMemoryLimit(const TPixelMemoryLimit&) = delete;
   TPixelMemoryLimit& operator=(const TPixelMemoryLimit&) = delete;
+
+ private:
+  std::size_t FPrevious;
 };
 
 // A smoothly reduced copy of the image for showing it below 100 %: each output pixel is the average
