@@ -11,6 +11,8 @@ QIcon ListImage(QLatin1String list, int index, int count) {
 
 }  // namespace
 
-QIcon ToolImage(int index) { return ListImage(QLatin1String("tools"), index, ToolImageCount); }
+QIcon ToolImage(int index) { return ListImage(QLatin1String("tools"), index, kToolImageCount); }
 
-QIcon RotateImage(int index) { return ListImage(QLatin1String("rotate"), index, RotateImageCount); }
+QIcon RotateImage(int index) {
+  return ListImage(QLatin1String("rotate"), index, kRotateImageCount);
+}

@@ -6,5 +6,5 @@
 QIcon ToolImage(int index);    // ilstTools, 25 images
 QIcon RotateImage(int index);  // ilstRotate, 5 images: left, right, horizontal, vertical, cancel
 
-constexpr int ToolImageCount = 25;
-constexpr int RotateImageCount = 5;
+constexpr int kToolImageCount = 25;
+constexpr int kRotateImageCount = 5;

@@ -9,31 +9,17 @@
 #include <QLineEdit>
 #include <exception>
 #include <memory>
-#include <span>
 
 #include "BusyCursor.h"
+#include "PictureFormats.h"
 #include "PixelMemory.h"
 #include "TGPBitmap.h"
 
 namespace {
 
-constexpr TFilter kOpenFilters[] = {
-    {u"すべて (*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff)",
-     u"*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff"},
-    {u"GIF 画像 (*.gif)", u"*.gif"},
-    {u"Portable Network Graphics (*.png)", u"*.png"},
-    {u"JPEG イメージファイル (*.jpg)", u"*.jpg"},
-    {u"JPEG イメージファイル (*.jpeg)", u"*.jpeg"},
-    {u"ビットマップ (*.bmp)", u"*.bmp"},
-    {u"TIFF 画像 (*.tif)", u"*.tif"},
-    {u"TIFF 画像 (*.tiff)", u"*.tiff"},
-};
-
-// The save dialog offers the same types one by one.
-const std::span<const TFilter> kSaveFilters = std::span(kOpenFilters).subspan(1);
-
-constexpr const char16_t* kSaveExtensions[] = {u".gif", u".png", u".jpg", u".jpeg",
-                                               u".bmp", u".tif", u".tiff"};
+// Both dialogs offer what the table of picture formats holds.
+const QList<imaging::TFileFilter> kOpenFilters = imaging::OpenFilters();
+const QList<imaging::TFileFilter> kSaveFilters = imaging::SaveFilters();
 
 constexpr int kPreviewSize = 200;
 // Enough for an A4 page scanned at 600 dpi, with the decoder's own buffers.
@@ -41,16 +27,12 @@ constexpr std::size_t kPreviewMemory = std::size_t(256) << 20;
 
 }  // namespace
 
-QString SaveExtension(int FilterIndex) {
-  return QString::fromUtf16(kSaveExtensions[FilterIndex - 1]);
-}
-
-TPictureFileDialog::TPictureFileDialog(QWidget* Owner, std::span<const TFilter> Filters,
+TPictureFileDialog::TPictureFileDialog(QWidget* Owner, const QList<imaging::TFileFilter>& Filters,
                                        bool ForSaving)
     : FDialog(new QFileDialog(Owner)) {
-  for (const TFilter& filter : Filters) {
-    FFilters << QString::fromUtf16(filter.Caption);
-    FPatterns << QString::fromUtf16(filter.Patterns).split(u';');
+  for (const imaging::TFileFilter& filter : Filters) {
+    FFilters << filter.Caption;
+    FPatterns << filter.Patterns.split(u';');
   }
   // Qt's own dialog, so that a preview pane can be added and tests can drive it.
   FDialog->setOption(QFileDialog::DontUseNativeDialog);

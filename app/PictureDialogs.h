@@ -2,24 +2,18 @@
 
 #include <QString>
 #include <QStringList>
-#include <span>
+
+#include "PictureFormats.h"
 
 class QFileDialog;
 class QLabel;
 class QWidget;
 
-// A filter of a file dialog: the caption it shows and the patterns it applies, separated by
-// semicolons.
-struct TFilter {
-  const char16_t* Caption;
-  const char16_t* Patterns;
-};
-
 // A file dialog kept for the whole run, so that the filter and the name chosen last carry over
 // from one use to the next. Filter numbers count from 1.
 class TPictureFileDialog {
  public:
-  TPictureFileDialog(QWidget* Owner, std::span<const TFilter> Filters, bool ForSaving);
+  TPictureFileDialog(QWidget* Owner, const QList<imaging::TFileFilter>& Filters, bool ForSaving);
   virtual ~TPictureFileDialog();
   TPictureFileDialog(const TPictureFileDialog&) = delete;
   TPictureFileDialog& operator=(const TPictureFileDialog&) = delete;
@@ -61,6 +55,3 @@ class TSavePictureDialog : public TPictureFileDialog {
  public:
   explicit TSavePictureDialog(QWidget* Owner);
 };
-
-// The extension of each save filter, by filter number 1..7.
-QString SaveExtension(int FilterIndex);

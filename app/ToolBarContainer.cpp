@@ -13,11 +13,11 @@
 
 namespace {
 
-int RowOf(const QRect& bounds) { return std::max(0, bounds.top()) / TToolBarContainer::RowHeight; }
+int RowOf(const QRect& bounds) { return std::max(0, bounds.top()) / TToolBarContainer::kRowHeight; }
 
 QRect RowBounds(int row, int left, int width) {
-  return QRect(left, row * TToolBarContainer::RowHeight + TToolBarContainer::BarTop, width,
-               TToolBarContainer::BarHeight);
+  return QRect(left, row * TToolBarContainer::kRowHeight + TToolBarContainer::kBarTop, width,
+               TToolBarContainer::kBarHeight);
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ QRect RowBounds(int row, int left, int width) {
 TToolBarContainer::TToolBarContainer(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setMouseTracking(true);  // the grip shows the move cursor while hovered
-  setFixedHeight(RowHeight);
+  setFixedHeight(kRowHeight);
 }
 
 void TToolBarContainer::AddBar(QToolBar* bar, const QRect& bounds) {
@@ -66,11 +66,11 @@ void TToolBarContainer::SetAllBarBounds(const std::vector<QRect>& bounds) {
 
 QSize TToolBarContainer::sizeHint() const {
   int width = 0;
-  for (const TBarSlot& slot : FSlots) width = std::max(width, slot.Bounds.right() + 1 + BarGap);
-  return QSize(width, RowCount() * RowHeight);
+  for (const TBarSlot& slot : FSlots) width = std::max(width, slot.Bounds.right() + 1 + kBarGap);
+  return QSize(width, RowCount() * kRowHeight);
 }
 
-QSize TToolBarContainer::minimumSizeHint() const { return QSize(0, RowCount() * RowHeight); }
+QSize TToolBarContainer::minimumSizeHint() const { return QSize(0, RowCount() * kRowHeight); }
 
 bool TToolBarContainer::ApplyLayout(const std::vector<QRect>& requested, int preferred) {
   // Rows are numbered by the requested tops; empty rows close up.
@@ -87,12 +87,12 @@ bool TToolBarContainer::ApplyLayout(const std::vector<QRect>& requested, int pre
       return a < b;
     });
     // Each bar starts after the grip of its own and the end of the previous one.
-    int minLeft = GripWidth;
+    int minLeft = kGripWidth;
     for (int i : members) {
       const int left = std::max(requested[i].left(), minLeft);
       const int width = std::max(requested[i].width(), NaturalWidth(i));
       laidOut[i] = RowBounds(row, left, width);
-      minLeft = left + width + BarGap + GripWidth;
+      minLeft = left + width + kBarGap + kGripWidth;
     }
     ++row;
   }
@@ -107,7 +107,7 @@ bool TToolBarContainer::ApplyLayout(const std::vector<QRect>& requested, int pre
   for (const TBarSlot& slot : FSlots) {
     if (slot.Bar->geometry() != slot.Bounds) slot.Bar->setGeometry(slot.Bounds);
   }
-  setFixedHeight(RowCount() * RowHeight);
+  setFixedHeight(RowCount() * kRowHeight);
   updateGeometry();
   update();
   return changed;
@@ -131,7 +131,7 @@ int TToolBarContainer::RowCount() const {
 
 QRect TToolBarContainer::GripRect(int index) const {
   const QRect& bounds = FSlots[index].Bounds;
-  return QRect(bounds.left() - GripWidth, bounds.top(), GripWidth, bounds.height());
+  return QRect(bounds.left() - kGripWidth, bounds.top(), kGripWidth, bounds.height());
 }
 
 int TToolBarContainer::GripAt(const QPoint& pos) const {
@@ -188,7 +188,7 @@ void TToolBarContainer::mouseReleaseEvent(QMouseEvent* event) {
 void TToolBarContainer::DragTo(const QPoint& pos) {
   // Every step is laid out from the bounds at the press, so bars pushed aside by the dragged one
   // come back when it moves on. One row below the last opens a new row.
-  const int row = pos.y() < 0 ? 0 : std::min(pos.y() / RowHeight, FDrag.StartRows);
+  const int row = pos.y() < 0 ? 0 : std::min(pos.y() / kRowHeight, FDrag.StartRows);
   std::vector<QRect> requested = FDrag.StartBounds;
   const QRect& start = FDrag.StartBounds[FDrag.Index];
   requested[FDrag.Index] = RowBounds(row, start.left() + pos.x() - FDrag.Start.x(), start.width());

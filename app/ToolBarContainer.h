@@ -13,11 +13,11 @@ class QToolBar;
 class TToolBarContainer : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int RowHeight = 30;
-  static constexpr int BarTop = 2;  // a bar's top inside its row
-  static constexpr int BarHeight = 26;
-  static constexpr int GripWidth = 11;  // room left of each bar for its grip
-  static constexpr int BarGap = 2;      // room right of each bar
+  static constexpr int kRowHeight = 30;
+  static constexpr int kBarTop = 2;  // a bar's top inside its row
+  static constexpr int kBarHeight = 26;
+  static constexpr int kGripWidth = 11;  // room left of each bar for its grip
+  static constexpr int kBarGap = 2;      // room right of each bar
 
   explicit TToolBarContainer(QWidget* parent = nullptr);
 

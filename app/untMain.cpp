@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +25,7 @@
 #include "LevelLine.h"
 #include "LongCommand.h"
 #include "PictureDialogs.h"
+#include "PictureFormats.h"
 #include "ProgramAbout.h"
 #include "QuestionBox.h"
 #include "SystemColors.h"
@@ -51,23 +51,8 @@ namespace {
 
 using C = TCommand;
 
-// Every picture type the command line lets through: a substring test against this mask.
-const QString kPictureMask =
-    QStringLiteral("*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf").toUpper();
-
 TEditorFacts FactsOf(const TfrmEdit& Editor) {
   return {Editor.CanUndo(), Editor.Selected(), Editor.EditMode() == TEditMode::emRevise};
-}
-
-// The extension of a file name: from the last dot of its name part to the end, or empty.
-QString Extension(const QString& FileName) {
-  const QString name = QFileInfo(FileName).fileName();
-  const qsizetype dot = name.lastIndexOf(u'.');
-  return dot < 0 ? QString() : name.mid(dot);
-}
-
-bool MaskHas(const QString& Mask, const QString& UpperExtension) {
-  return !UpperExtension.isEmpty() && Mask.contains(UpperExtension);
 }
 
 QFont MenuFont() {
@@ -490,7 +475,7 @@ void TfrmMain::OpenPictures(const QStringList& Files) {
   for (const QString& file : Files) {
     if (!QFileInfo(file).isFile()) continue;
     // A picture too large for the memory is reported, and the next ones still open.
-    if (MaskHas(kPictureMask, Extension(file).toUpper())) RunGuarded([&] { OpenFile(file); });
+    if (imaging::CommandLineOpens(file)) RunGuarded([&] { OpenFile(file); });
   }
 }
 
@@ -513,14 +498,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
 // --- saving -----------------------------------------------------------------------------------
 
 void TfrmMain::WriteImage(const QString& FileName, const TfrmEdit& Editor) {
-  const QString e = Extension(FileName).toUpper();
-  QString encoder = QString::fromUtf16(imaging::kEncoderBmp);
-  // Each test that succeeds replaces the choice so far: the last one wins.
-  if (MaskHas(QStringLiteral("*.PNG"), e)) encoder = QString::fromUtf16(imaging::kEncoderPng);
-  if (MaskHas(QStringLiteral("*.GIF"), e)) encoder = QString::fromUtf16(imaging::kEncoderGif);
-  if (MaskHas(QStringLiteral("*.JPG;*.JPEG"), e))
-    encoder = QString::fromUtf16(imaging::kEncoderJpeg);
-  if (MaskHas(QStringLiteral(".TIF;.TIFF"), e)) encoder = QString::fromUtf16(imaging::kEncoderTiff);
+  const QString encoder = imaging::SaveEncoderFor(FileName);
   RunLongCommand(
       Editor.window(), QStringLiteral("画像を保存しています…"),
       [&](TWorkProgress& Progress) { Editor.Bitmap()->Save(FileName, encoder, &Progress); });
@@ -538,9 +516,9 @@ bool TfrmMain::SaveImageAs(TfrmEdit* Editor) {
   FdlgSave->SetInitialDir(Editor->FileName().isEmpty() ? QString() : current.absolutePath());
   if (!FdlgSave->Execute()) return false;
   QString name = FdlgSave->FileName();
-  const QString extension = SaveExtension(FdlgSave->FilterIndex());
+  const QString extension = imaging::SaveExtension(FdlgSave->FilterIndex());
   // The filter decides the format; a typed extension stays only when it is the filter's own.
-  if (Extension(name).compare(extension, Qt::CaseInsensitive) != 0) name += extension;
+  if (imaging::FileExtension(name).compare(extension, Qt::CaseInsensitive) != 0) name += extension;
   if (QFileInfo::exists(name) &&
       AskQuestion(this,
                   QFileInfo(name).fileName() + QStringLiteral("は既に存在します。置き換えますか？"),
@@ -700,10 +678,7 @@ void TfrmMain::actDetectTiltExecute() {
   RunLongCommand(editor->window(), QStringLiteral("傾きを検出しています…"),
                  [&](TWorkProgress&) { measured = tilt::MeasureTilt(picture); });
   if (!measured) {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
-                    QStringLiteral("傾きを検出できませんでした。"), QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    ShowInformation(this, QStringLiteral("傾きを検出できませんでした。"));
     return;
   }
   // The measured line, marked as the user would mark it, offers the turns of its pop-up.

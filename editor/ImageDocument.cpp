@@ -43,15 +43,7 @@ void TImageDocument::Rotate(double Angle, uint32_t Background) {
 std::unique_ptr<imaging::TGPBitmap> TImageDocument::RotateBitmap(double Angle,
                                                                  uint32_t Background,
                                                                  TWorkProgress& Progress) const {
-  const imaging::TTurn turn =
-      imaging::TurnedCanvas(QSize(FBitmap->Width(), FBitmap->Height()), Angle);
-  auto canvas = imaging::TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
-  {
-    imaging::TGPGraphics graphics(*canvas);
-    graphics.FillRectangle(Background, QRectF(QPointF(0, 0), turn.canvas));
-    graphics.DrawImagePoints(*FBitmap, turn.points, &Progress);
-  }
-  return canvas;
+  return imaging::TurnedPicture(*FBitmap, Angle, Background, &Progress);
 }
 
 void TImageDocument::Mirror(TMirrorMode Mode, uint32_t Background) {

@@ -4,28 +4,13 @@
 
 #include "Exception.h"
 #include "GifEncoder.h"
+#include "PictureFormats.h"
 #include "PngEncoder.h"
 #include "SafeFileWrite.h"
 #include "TGPBitmap.h"
 
 namespace imaging {
 namespace {
-
-// The writer format for each encoder class identifier.
-const char* QtFormatOf(const QString& clsid) {
-  struct Row {
-    const char16_t* clsid;
-    const char* format;
-  };
-  static constexpr Row kRows[] = {{kEncoderBmp, "bmp"},
-                                  {kEncoderJpeg, "jpeg"},
-                                  {kEncoderGif, "gif"},
-                                  {kEncoderTiff, "tiff"},
-                                  {kEncoderPng, "png"}};
-  for (const Row& row : kRows)
-    if (clsid.compare(QString::fromUtf16(row.clsid), Qt::CaseInsensitive) == 0) return row.format;
-  return nullptr;
-}
 
 [[noreturn]] void Fail(const QString& path, const QString& reason, const QString& detail = {}) {
   QString message = SaveFailureText(path, reason);
@@ -57,7 +42,7 @@ void Encode(const QImage& image, const char* format, QIODevice& device, const QS
 
 void SaveImage(const QImage& image, const QString& path, const QString& encoderClsid,
                TWorkProgress* progress) {
-  const char* format = QtFormatOf(encoderClsid);
+  const char* format = WriterOf(encoderClsid);
   if (format == nullptr) Fail(path, QStringLiteral("この画像形式では保存できません"));
   if (image.isNull()) Fail(path, QStringLiteral("画像がありません"));
   // Whatever the encoder reports, the write path checks that all it produced reached the file.

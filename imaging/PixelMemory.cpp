@@ -99,6 +99,8 @@ QString SizeText(int width, int height) {
 
 void SetPixelMemoryLimit(std::size_t bytes) { gLimit = bytes; }
 
+std::size_t PixelMemoryLimit() { return gLimit.load(); }
+
 std::size_t PixelMemory::InUse() { return gInUse.load(); }
 
 std::size_t PixelMemory::Available() { return Room(gInUse.load()); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "PictureFormats.h"  // the encoders Save takes
 #include "WorkProgress.h"
 
 // The program's image library: an image type that owns its pixels, a drawing surface on it, and
@@ -16,25 +17,24 @@
 // adopted images keep the format they arrived in. Images are copied, never shared.
 namespace imaging {
 
-// Encoders are named by their published class identifiers.
-inline constexpr char16_t kEncoderBmp[] = u"{557CF400-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderJpeg[] = u"{557CF401-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderGif[] = u"{557CF402-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderTiff[] = u"{557CF405-1A04-11D3-9A73-0000F81EF32E}";
-inline constexpr char16_t kEncoderPng[] = u"{557CF406-1A04-11D3-9A73-0000F81EF32E}";
-
 // Caps the bytes of pixel memory that may be in use at once (0: no cap beyond what the process
 // can get).
 // Lets tests reach the out-of-memory paths without exhausting the machine.
 void SetPixelMemoryLimit(std::size_t bytes);
+std::size_t PixelMemoryLimit();
 
-// The cap for as long as the object lives, lifted again however the scope is left.
+// The cap for as long as the object lives; the one before comes back however the scope is left.
 class TPixelMemoryLimit {
  public:
-  explicit TPixelMemoryLimit(std::size_t bytes) { SetPixelMemoryLimit(bytes); }
-  ~TPixelMemoryLimit() { SetPixelMemoryLimit(0); }
+  explicit TPixelMemoryLimit(std::size_t bytes) : FPrevious(PixelMemoryLimit()) {
+    SetPixelMemoryLimit(bytes);
+  }
+  ~TPixelMemoryLimit() { SetPixelMemoryLimit(FPrevious); }
   TPixelMemoryLimit(const TPixelMemoryLimit&) = delete;
   TPixelMemoryLimit& operator=(const TPixelMemoryLimit&) = delete;
+
+ private:
+  std::size_t FPrevious;
 };
 
 // A smoothly reduced copy of the image for showing it below 100 %: each output pixel is the average

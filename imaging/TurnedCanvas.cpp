@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "TGPBitmap.h"
+
 namespace imaging {
 
 TTurn TurnedCanvas(QSize source, double angle) {
@@ -31,6 +33,19 @@ TTurn TurnedCanvas(QSize source, double angle) {
   const QPointF shift(minX, minY);
   for (int i = 0; i < 3; ++i) turn.points[i] = turned[i] - shift;
   return turn;
+}
+
+std::unique_ptr<TGPBitmap> TurnedPicture(const TGPBitmap& picture, double angle,
+                                         std::uint32_t background, TWorkProgress* progress) {
+  const TTurn turn = TurnedCanvas(QSize(picture.Width(), picture.Height()), angle);
+  auto canvas = TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
+  {
+    TGPGraphics graphics(*canvas);
+    graphics.FillRectangle(background, QRectF(QPointF(0, 0), turn.canvas));
+    graphics.DrawImagePoints(picture, turn.points, progress);
+  }
+  canvas->SetResolution(picture.HorizontalResolution(), picture.VerticalResolution());
+  return canvas;
 }
 
 }  // namespace imaging

@@ -2,6 +2,11 @@
 
 #include <QPointF>
 #include <QSize>
+#include <cstdint>
+#include <memory>
+
+#include "TGPBitmap.h"
+#include "WorkProgress.h"
 
 namespace imaging {
 
@@ -18,5 +23,13 @@ struct TTurn {
 // canvas is the span of those floats rounded half to even, so a 640 × 480 picture turned by
 // -5.71° gets a 685 × 541 canvas and a quarter turn swaps width and height exactly.
 TTurn TurnedCanvas(QSize source, double angle);
+
+// The picture turned by angle degrees onto its TurnedCanvas: a fresh canvas filled with the
+// background (packed 0xAARRGGBB), the picture drawn over it, the picture's resolution kept.
+// Adds the drawn rows to progress when given. Throws Exception when the canvas cannot be
+// allocated.
+std::unique_ptr<TGPBitmap> TurnedPicture(const TGPBitmap& picture, double angle,
+                                         std::uint32_t background,
+                                         TWorkProgress* progress = nullptr);
 
 }  // namespace imaging

@@ -8,7 +8,7 @@
 namespace {
 
 // Marks live blocks, so that a stray or freed handle is refused instead of being read as one.
-constexpr uint64_t LiveBlock = 0x4B434F4C424C4742ull;
+constexpr uint64_t kLiveBlock = 0x4B434F4C424C4742ull;
 
 struct alignas(std::max_align_t) BlockHeader {
   uint64_t Tag;
@@ -18,7 +18,7 @@ struct alignas(std::max_align_t) BlockHeader {
 
 BlockHeader* HeaderOf(HGLOBAL Handle) {
   auto* header = static_cast<BlockHeader*>(Handle);
-  return header != nullptr && header->Tag == LiveBlock ? header : nullptr;
+  return header != nullptr && header->Tag == kLiveBlock ? header : nullptr;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ HGLOBAL GlobalAlloc(size_t Size) {
   if (Size > std::numeric_limits<size_t>::max() - sizeof(BlockHeader)) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + Size));
   if (header == nullptr) return nullptr;
-  header->Tag = LiveBlock;
+  header->Tag = kLiveBlock;
   header->Size = Size;
   return header;
 }

@@ -1,11 +1,16 @@
 #include "QuestionBox.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 std::function<TAnswer(const QString&)>& BoxHandler() {
   static std::function<TAnswer(const QString&)> handler;
+  return handler;
+}
+std::function<void(const QString&)>& InformationHandler() {
+  static std::function<void(const QString&)> handler;
   return handler;
 }
 }  // namespace
@@ -29,4 +34,19 @@ TAnswer AskQuestion(QWidget* Parent, const QString& Text, TAnswer Default, bool 
   if (box.clickedButton() == yes) return TAnswer::anYes;
   if (box.clickedButton() == no || !cancel) return TAnswer::anNo;
   return TAnswer::anCancel;
+}
+
+void SetInformationBoxHandler(std::function<void(const QString&)> Handler) {
+  InformationHandler() = std::move(Handler);
+}
+
+void ShowInformation(QWidget* Parent, const QString& Text) {
+  if (InformationHandler()) {
+    InformationHandler()(Text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), Text,
+                  QMessageBox::NoButton, Parent);
+  box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.exec();
 }

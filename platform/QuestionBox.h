@@ -14,3 +14,10 @@ TAnswer AskQuestion(QWidget* Parent, const QString& Text, TAnswer Default, bool 
 
 // Tests answer the questions themselves, since the box would wait for a click.
 void SetQuestionBoxHandler(std::function<TAnswer(const QString& Text)> Handler);
+
+// The program's information box: the text under the application's title with an information icon
+// and one button, OK.
+void ShowInformation(QWidget* Parent, const QString& Text);
+
+// Tests take the text themselves, as with the questions.
+void SetInformationBoxHandler(std::function<void(const QString& Text)> Handler);

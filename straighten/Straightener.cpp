@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Exception.h"
+#include "PictureFormats.h"
 #include "SafeFileWrite.h"
 #include "StraightenTexts.h"
 #include "TGPBitmap.h"
@@ -14,34 +15,6 @@
 
 namespace straighten {
 namespace {
-
-// The encoder for the file's own format, chosen by its extension; none for other formats.
-std::optional<QString> EncoderOf(const QString& File) {
-  const QString extension = QFileInfo(File).suffix().toLower();
-  const char16_t* encoder = nullptr;
-  if (extension == u"gif") encoder = imaging::kEncoderGif;
-  if (extension == u"png") encoder = imaging::kEncoderPng;
-  if (extension == u"jpg" || extension == u"jpeg") encoder = imaging::kEncoderJpeg;
-  if (extension == u"bmp") encoder = imaging::kEncoderBmp;
-  if (extension == u"tif" || extension == u"tiff") encoder = imaging::kEncoderTiff;
-  if (!encoder) return std::nullopt;
-  return QString::fromUtf16(encoder);
-}
-
-// The picture turned by the editor's rule: the smallest canvas that holds it, in the background.
-std::unique_ptr<imaging::TGPBitmap> Turned(const imaging::TGPBitmap& Picture, double Angle,
-                                           std::uint32_t Background) {
-  const imaging::TTurn turn =
-      imaging::TurnedCanvas(QSize(Picture.Width(), Picture.Height()), Angle);
-  auto canvas = imaging::TGPBitmap::FromScan0(turn.canvas.width(), turn.canvas.height());
-  {
-    imaging::TGPGraphics graphics(*canvas);
-    graphics.FillRectangle(Background, QRectF(QPointF(0, 0), turn.canvas));
-    graphics.DrawImagePoints(Picture, turn.points);
-  }
-  canvas->SetResolution(Picture.HorizontalResolution(), Picture.VerticalResolution());
-  return canvas;
-}
 
 // The file's bytes, unchanged, at Target (written whole or not at all).
 void CopyUnchanged(const QString& File, const QString& Target) {
@@ -81,7 +54,8 @@ TFileOutcome DetectFile(const QString& File) {
 TFileOutcome StraightenFile(const QString& File, const QString& Target,
                             const TStraightenOptions& Options) {
   return Guarded(File, [&]() -> TFileOutcome {
-    const std::optional<QString> encoder = EncoderOf(Target);
+    // The file's own format, told by its extension alone.
+    const std::optional<QString> encoder = imaging::EncoderForSuffix(QFileInfo(Target).suffix());
     if (!encoder) return {QString(), Text(TText::UnknownFormat).arg(File)};
     const auto picture = imaging::TGPBitmap::FromFile(File);
     if (!picture) return {QString(), Text(TText::Unreadable).arg(File)};
@@ -91,7 +65,7 @@ TFileOutcome StraightenFile(const QString& File, const QString& Target,
     const TFileOutcome written = Guarded(File, [&]() -> TFileOutcome {
       // A tilt that shows as 0.00 is level already: turning would only soften the picture.
       if (tilt && tilt->Confidence >= Options.MinConfidence && std::abs(tilt->Angle) >= 0.005)
-        Turned(*picture, -tilt->Angle, Options.Background)->Save(Target, *encoder);
+        imaging::TurnedPicture(*picture, -tilt->Angle, Options.Background)->Save(Target, *encoder);
       else
         CopyUnchanged(File, Target);
       return {};

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr size_t FileHeaderSize = 14;
-const QString TransferFailedText = QStringLiteral("転送中にエラー発生");
+constexpr size_t kFileHeaderSize = 14;
+const QString kTransferFailedText = QStringLiteral("転送中にエラー発生");
 
 QString ManagerLibraryName = QStringLiteral("liblevelora_twaindsm.so");
 void* ManagerLibrary = nullptr;
@@ -58,7 +58,7 @@ void PutLittle32(char* Target, uint32_t Value) {
   for (int i = 0; i < 4; ++i) Target[i] = static_cast<char>(Value >> (8 * i));
 }
 
-[[noreturn]] void BadDib() { throw Exception(TransferFailedText); }
+[[noreturn]] void BadDib() { throw Exception(kTransferFailedText); }
 
 // What the header of a DIB says about the bytes that follow it.
 struct TDibLayout {
@@ -296,7 +296,7 @@ bool TTwain::TransferNative(QImage& Bitmap) {
   const TW_UINT16 code = AppCall(&SrcId, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
   // Whatever the result, a handle the source filled in is the application's to free.
   THandleOwner owner{handle};
-  if (code == TWRC_FAILURE) throw Exception(TransferFailedText);
+  if (code == TWRC_FAILURE) throw Exception(kTransferFailedText);
   if (code == TWRC_CANCEL) throw Exception(QStringLiteral("キャンセルされました"));
   // Without a finished transfer there is no image, and the caller must not take one.
   if (code != TWRC_XFERDONE) return false;
@@ -398,7 +398,7 @@ TW_FIX32 FloatToFix32(double Value) {
 }
 
 void DibToBitmap(QImage& Bitmap, const uint8_t* Dib, size_t Size) {
-  if (Size > std::numeric_limits<uint32_t>::max() - FileHeaderSize) BadDib();
+  if (Size > std::numeric_limits<uint32_t>::max() - kFileHeaderSize) BadDib();
   const TDibLayout layout = ReadDibLayout(Dib, Size);
   CheckPixelBits(layout, Size);
   // The scan is a picture like any other: the copy made for the decoder and the decoded pixels
@@ -407,14 +407,14 @@ void DibToBitmap(QImage& Bitmap, const uint8_t* Dib, size_t Size) {
   const auto side = [](int64_t Value) {
     return static_cast<int>(std::min<int64_t>(Value, INT32_MAX));
   };
-  const imaging::PixelMemory::TReservation copy(Size + FileHeaderSize, side(layout.Width),
+  const imaging::PixelMemory::TReservation copy(Size + kFileHeaderSize, side(layout.Width),
                                                 side(std::llabs(layout.Height)));
-  QByteArray file(static_cast<qsizetype>(Size + FileHeaderSize), '\0');
+  QByteArray file(static_cast<qsizetype>(Size + kFileHeaderSize), '\0');
   file[0] = 'B';
   file[1] = 'M';
-  PutLittle32(file.data() + 2, static_cast<uint32_t>(Size + FileHeaderSize));
-  PutLittle32(file.data() + 10, static_cast<uint32_t>(FileHeaderSize + layout.BitsOffset));
-  std::memcpy(file.data() + FileHeaderSize, Dib, Size);
+  PutLittle32(file.data() + 2, static_cast<uint32_t>(Size + kFileHeaderSize));
+  PutLittle32(file.data() + 10, static_cast<uint32_t>(kFileHeaderSize + layout.BitsOffset));
+  std::memcpy(file.data() + kFileHeaderSize, Dib, Size);
   QBuffer stream(&file);
   stream.open(QIODevice::ReadOnly);
   const std::unique_ptr<imaging::TGPBitmap> image = imaging::TGPBitmap::FromStream(stream);

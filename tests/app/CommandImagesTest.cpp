@@ -22,9 +22,9 @@ void PrintTo(const TImageRef& image, std::ostream* os) { *os << image.Name; }
 
 std::vector<TImageRef> AllImages() {
   std::vector<TImageRef> images;
-  for (int i = 0; i < ToolImageCount; ++i)
+  for (int i = 0; i < kToolImageCount; ++i)
     images.push_back({"ilstTools_" + std::to_string(i), ToolImage, i});
-  for (int i = 0; i < RotateImageCount; ++i)
+  for (int i = 0; i < kRotateImageCount; ++i)
     images.push_back({"ilstRotate_" + std::to_string(i), RotateImage, i});
   return images;
 }
@@ -82,9 +82,9 @@ TEST(CommandImagesTest, EveryImageIsDifferent) {
 
 TEST(CommandImagesTest, IndexOutOfRangeGivesNullIcon) {
   EXPECT_TRUE(ToolImage(-1).isNull());
-  EXPECT_TRUE(ToolImage(ToolImageCount).isNull());
+  EXPECT_TRUE(ToolImage(kToolImageCount).isNull());
   EXPECT_TRUE(RotateImage(-1).isNull());
-  EXPECT_TRUE(RotateImage(RotateImageCount).isNull());
+  EXPECT_TRUE(RotateImage(kRotateImageCount).isNull());
 }
 
 // A tool rather than a check: run with --gtest_also_run_disabled_tests

@@ -1,6 +1,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <cmath>
+#include <utility>
 
 #include "MainHarness.h"
 #include "TiltMeasure.h"
@@ -117,16 +118,9 @@ TEST_F(DetectTiltTest, APictureWithoutLinesSaysSoAndChangesNothing) {
       tiltpages::Structureless(tiltpages::TStructureless::Clouds, 400, 300, 3).save(clouds));
   Start({clouds});
   TfrmEdit* editor = Active();
-  QString told;
-  WhenModal([&](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(box, nullptr);
-    told = box->text();
-    ASSERT_EQ(box->buttons().size(), 1);
-    box->buttons().front()->click();
-  });
   Trigger(C::actDetectTilt);
-  EXPECT_EQ(told, QStringLiteral("傾きを検出できませんでした。"));
+  EXPECT_EQ(std::exchange(Informed, {}),
+            QStringList{QStringLiteral("傾きを検出できませんでした。")});
   EXPECT_EQ(editor->EditMode(), TEditMode::emSelect);
   EXPECT_FALSE(editor->Selected());
   EXPECT_EQ(editor->UndoStack().Count(), 0);

@@ -30,7 +30,7 @@
 inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << Text.toStdString(); }
 
 // Drives the real main window: starts it, answers its file dialogs and questions and collects its
-// error boxes.
+// error and information boxes.
 class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,6 +47,7 @@ class MainTest : public ::testing::Test {
       QuestionAnswers.pop_front();
       return answer;
     });
+    SetInformationBoxHandler([this](const QString& text) { Informed << text; });
     connect();
   }
   void TearDown() override {
@@ -56,6 +57,9 @@ class MainTest : public ::testing::Test {
     SetErrorBoxHandler(nullptr);
     Main.reset();
     SetQuestionBoxHandler(nullptr);
+    SetInformationBoxHandler(nullptr);
+    EXPECT_TRUE(Informed.isEmpty())
+        << "an information box no test looked at: " << Informed.join(u'|').toStdString();
     EXPECT_TRUE(Answers.empty()) << "a dialog that was to be answered never opened";
     EXPECT_TRUE(QuestionAnswers.empty()) << "a question that was to be answered was never asked";
   }
@@ -138,6 +142,8 @@ class MainTest : public ::testing::Test {
   QTemporaryDir Dir;
   QStringList Errors;
   QStringList Questions;
+  // The texts of the information boxes shown; a test takes those it expects.
+  QStringList Informed;
 
  private:
   void connect() {

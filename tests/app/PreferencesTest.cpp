@@ -95,10 +95,10 @@ TEST_F(PreferencesTest, StoredToolBarsComeBackAllAsTheyWere) {
   const QRect file = Start().ctlbMain()->BarBounds(0), edit = Main->ctlbMain()->BarBounds(1);
   Main.reset();
   const QRect editFirst(file.topLeft(), edit.size());
-  const QRect fileSecond(QPoint(editFirst.right() + 1 + TToolBarContainer::BarGap +
-                                    TToolBarContainer::GripWidth,
-                                file.top()),
-                         file.size());
+  const QRect fileSecond(
+      QPoint(editFirst.right() + 1 + TToolBarContainer::kBarGap + TToolBarContainer::kGripWidth,
+             file.top()),
+      file.size());
   QByteArray tools = "[Tools]\r\n";
   for (auto [index, bounds] : {std::pair{0, fileSecond}, std::pair{1, editFirst}})
     tools += QStringLiteral("X.%1=%2\r\nY.%1=%3\r\nWidth.%1=%4\r\nHeight.%1=%5\r\n")

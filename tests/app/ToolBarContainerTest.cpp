@@ -52,7 +52,7 @@ class ToolBarContainerTest : public ::testing::Test {
   // A point on the grip just left of the bar.
   QPoint GripOf(int index) const {
     const QRect bounds = FContainer->BarBounds(index);
-    return QPoint(bounds.left() - TToolBarContainer::GripWidth / 2, bounds.center().y());
+    return QPoint(bounds.left() - TToolBarContainer::kGripWidth / 2, bounds.center().y());
   }
 
   void Drag(int index, const QPoint& to) {
@@ -70,18 +70,18 @@ class ToolBarContainerTest : public ::testing::Test {
     for (int i = 0; i < FContainer->BarCount(); ++i) {
       const QRect bounds = FContainer->BarBounds(i);
       SCOPED_TRACE(FirstRunBars[i].Name);
-      EXPECT_EQ((bounds.top() - TToolBarContainer::BarTop) % TToolBarContainer::RowHeight, 0);
-      EXPECT_EQ(bounds.height(), TToolBarContainer::BarHeight);
-      EXPECT_GE(bounds.left(), TToolBarContainer::GripWidth);
+      EXPECT_EQ((bounds.top() - TToolBarContainer::kBarTop) % TToolBarContainer::kRowHeight, 0);
+      EXPECT_EQ(bounds.height(), TToolBarContainer::kBarHeight);
+      EXPECT_GE(bounds.left(), TToolBarContainer::kGripWidth);
       EXPECT_EQ(FContainer->Bar(i)->geometry(), bounds);
-      rows = std::max(rows, bounds.top() / TToolBarContainer::RowHeight + 1);
-      const QRect band = bounds.adjusted(-TToolBarContainer::GripWidth, 0, 0, 0);
+      rows = std::max(rows, bounds.top() / TToolBarContainer::kRowHeight + 1);
+      const QRect band = bounds.adjusted(-TToolBarContainer::kGripWidth, 0, 0, 0);
       for (int j = 0; j < FContainer->BarCount(); ++j) {
         if (j == i) continue;
         EXPECT_FALSE(band.intersects(FContainer->BarBounds(j))) << FirstRunBars[j].Name;
       }
     }
-    EXPECT_EQ(FContainer->height(), rows * TToolBarContainer::RowHeight);
+    EXPECT_EQ(FContainer->height(), rows * TToolBarContainer::kRowHeight);
     EXPECT_EQ(FContainer->sizeHint().height(), FContainer->height());
   }
 

@@ -112,6 +112,16 @@ TEST(PixelMemoryLimit, MakesAllocationsThrowAndCountsNothingAfterwards) {
   EXPECT_EQ(PixelMemory::InUse(), before);
 }
 
+TEST(PixelMemoryLimit, AnInnerCapGivesTheOuterOneBack) {
+  {
+    const TPixelMemoryLimit outer(PixelMemory::InUse() + (1 << 20));
+    { const TPixelMemoryLimit inner(PixelMemory::InUse() + (64 << 20)); }
+    EXPECT_THROW(TGPBitmap::FromScan0(1000, 1000), Exception) << "the outer cap holds again";
+  }
+  EXPECT_EQ(PixelMemoryLimit(), 0u);
+  EXPECT_TRUE(TGPBitmap::FromScan0(1000, 1000));
+}
+
 TEST(ThreadAllowance, CountsEverythingTakenOnItsThreadOnly) {
   const std::size_t before = PixelMemory::InUse();
   {

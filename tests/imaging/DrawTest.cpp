@@ -16,11 +16,6 @@ namespace {
 
 using test::DrawOnCanvas;
 
-std::unique_ptr<TGPBitmap> Turned(const TGPBitmap& source, double angle, std::uint32_t background) {
-  const TTurn turn = TurnedCanvas(QSize(source.Width(), source.Height()), angle);
-  return DrawOnCanvas(source, turn.canvas, turn.points, background);
-}
-
 // Mappings onto the pixel grid, each with where target pixel (x, y) comes from.
 struct GridCase {
   const char* name;
@@ -114,8 +109,10 @@ class FourQuarterTurns : public testing::TestWithParam<FormatCase> {};
 TEST_P(FourQuarterTurns, GiveBackTheOriginal) {
   const QImage original = test::PhotoLike(13, 6, GetParam().format);
   auto image = std::make_unique<TGPBitmap>(original);
-  for (int i = 0; i < 4; ++i) image = Turned(*image, 90, 0xFF000000u);
+  image->SetResolution(300, 300);
+  for (int i = 0; i < 4; ++i) image = TurnedPicture(*image, 90, 0xFF000000u);
   EXPECT_EQ(image->Image(), original.convertToFormat(QImage::Format_ARGB32)) << GetParam().name;
+  EXPECT_NEAR(image->HorizontalResolution(), 300, 0.01) << "each turn keeps the resolution";
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySourceFormat, FourQuarterTurns,
@@ -301,8 +298,8 @@ TEST(DrawImagePoints, AnOpaquePictureHasNoDarkFringe) {
   const TGPBitmap source(white);
   // Over transparency every pixel that shows anything is white; over red, the edge pixels lie
   // between white and red, never darker than either.
-  auto overNothing = Turned(source, 12.0, 0x00000000u);
-  auto overRed = Turned(source, 12.0, 0xFFFF0000u);
+  auto overNothing = TurnedPicture(source, 12.0, 0x00000000u);
+  auto overRed = TurnedPicture(source, 12.0, 0xFFFF0000u);
   int edge = 0;
   for (int y = 0; y < overNothing->Height(); ++y)
     for (int x = 0; x < overNothing->Width(); ++x) {
@@ -348,8 +345,8 @@ TEST(DrawImagePoints, TurningThereAndBackMatchesInside) {
 
 TEST(DrawImagePoints, BackgroundAlphaDecidesTheUncoveredCorners) {
   const TGPBitmap source(test::PhotoLike(100, 100));
-  auto transparent = Turned(source, 45, 0x00FFFFFFu);
-  auto opaque = Turned(source, 45, 0xFF2040C0u);
+  auto transparent = TurnedPicture(source, 45, 0x00FFFFFFu);
+  auto opaque = TurnedPicture(source, 45, 0xFF2040C0u);
   ASSERT_EQ(transparent->Image().size(), QSize(141, 141));
   for (QPoint corner : {QPoint(0, 0), QPoint(140, 0), QPoint(0, 140), QPoint(140, 140)}) {
     EXPECT_EQ(qAlpha(transparent->Image().pixel(corner)), 0);

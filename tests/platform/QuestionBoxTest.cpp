@@ -72,4 +72,37 @@ INSTANTIATE_TEST_SUITE_P(
       return "row" + std::to_string(info.index);
     });
 
+// The real information box, closed by Enter from inside its own loop.
+TEST(InformationBox, ShowsTheTextUnderTheProgramsTitleWithOneOkButton) {
+  QString title, text;
+  QStringList buttons;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  poll.start();
+  ShowInformation(nullptr, QStringLiteral("傾きを検出できませんでした。"));
+  EXPECT_EQ(title, QApplication::applicationDisplayName());
+  EXPECT_EQ(text, "傾きを検出できませんでした。");
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_EQ(buttons, QStringList{"OK"});
+}
+
+TEST(InformationBox, AHandlerTakesTheTextInsteadOfTheBox) {
+  QStringList told;
+  SetInformationBoxHandler([&](const QString& text) { told << text; });
+  ShowInformation(nullptr, QStringLiteral("a"));
+  SetInformationBoxHandler(nullptr);
+  EXPECT_EQ(told, QStringList{"a"});
+}
+
 }  // namespace
