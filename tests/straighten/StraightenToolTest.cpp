@@ -34,9 +34,11 @@ TRun Straighten(const QStringList& Arguments, const QString& Language = QStringL
 
 class StraightenToolTest : public ::testing::Test {
  protected:
-  // A tilted page of text at 150 dpi, as a file of the format its name tells.
-  QString Page(const QString& Name, double Tilt) {
+  // A tilted page (of text unless told) at 150 dpi, as a file of the format its name tells.
+  QString Page(const QString& Name, double Tilt,
+               tiltpages::TContent Content = tiltpages::TContent::LatinText) {
     tiltpages::TScan scan;
+    scan.Content = Content;
     scan.Dpi = 100;
     scan.Tilt = Tilt;
     scan.Seed = 9;
@@ -166,12 +168,18 @@ TEST_F(StraightenToolTest, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
 }
 
 TEST_F(StraightenToolTest, UnsurePicturesAreWrittenUnchanged) {
-  const QString clouds = Clouds("clouds.png"), page = Page("page.png", 2.5);
+  const QString clouds = Clouds("clouds.png"), page = Page("page.png", 2.5),
+                line = Page("line.png", 2.5, tiltpages::TContent::OneLine);
   const QString out = Dir.filePath("out");
-  const TRun run = Straighten({"--min-confidence", "1.0", "-o", out, clouds, page});
+  const TRun run = Straighten({"--min-confidence", "0.8", "-o", out, clouds, page, line});
   EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Lines.size(), 3);
+  // A single line of words is measured, but less surely than asked: written as it was.
+  EXPECT_LT(run.Lines[2].split(u'\t').at(2).toDouble(), 0.8) << run.Lines[2].toStdString();
   EXPECT_EQ(Bytes(out + "/clouds.png"), Bytes(clouds));
-  // The page is measured with full confidence and turned.
+  EXPECT_EQ(Bytes(out + "/line.png"), Bytes(line));
+  // The page of text is measured surely and turned.
+  EXPECT_GE(run.Lines[1].split(u'\t').at(2).toDouble(), 0.8);
   EXPECT_NE(QImage(out + "/page.png").size(), QImage(page).size());
 }
 
