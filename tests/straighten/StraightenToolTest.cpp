@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,18 @@ struct TRun {
   QString Errors;     // standard error
 };
 
-// Runs the real tool, in English unless told otherwise.
-TRun Straighten(const QStringList& Arguments, const QString& Language = QStringLiteral("C")) {
+// Runs the real tool, in English unless told otherwise, with at most AddressSpace bytes of address
+// space when given.
+TRun Straighten(const QStringList& Arguments, const QString& Language = QStringLiteral("C"),
+                rlim_t AddressSpace = RLIM_INFINITY) {
   QProcess tool;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), Language);
   tool.setProcessEnvironment(environment);
+  tool.setChildProcessModifier([AddressSpace] {
+    const rlimit limit{AddressSpace, AddressSpace};
+    if (AddressSpace != RLIM_INFINITY) setrlimit(RLIMIT_AS, &limit);
+  });
   tool.start(QStringLiteral(LEVELORA_STRAIGHTEN), Arguments);
   EXPECT_TRUE(tool.waitForFinished(120000));
   const QString out = QString::fromUtf8(tool.readAllStandardOutput());
@@ -165,6 +172,60 @@ TEST_F(StraightenToolTest, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
   EXPECT_EQ(run.Lines.size(), 2) << "both were measured";
   EXPECT_TRUE(run.Errors.contains(out + "/blocked.png")) << run.Errors.toStdString();
   EXPECT_TRUE(QFileInfo(out + "/fine.png").isFile());
+}
+
+TEST_F(StraightenToolTest, FailuresNameTheFileInTheUsersLanguage) {
+  const QString page = Page("page.png", 3), damaged = Dir.filePath("damaged.jpg"),
+                huge = Dir.filePath("huge.png"), out = Dir.filePath("out");
+  // A folder where the picture would go.
+  ASSERT_TRUE(QDir().mkpath(out + "/page.png"));
+  QFile file(damaged);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+  file.close();
+  // A PNG of 16000 × 16000 pixels (a gigabyte in memory) with only its first row: refused for
+  // memory before its data are read.
+  file.setFileName(huge);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAPoAAAD6ACAIAAADOHEiJAAAARUlEQVR4nO3BMQEAAADCoPVP7WsIoAAAAAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAADgDLuBAAFBA7FuAAAAAElFTkSuQmCC"));
+  file.close();
+
+  const struct {
+    QStringList arguments;
+    rlim_t addressSpace;
+    QString named;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {{"-o", out, page},
+       RLIM_INFINITY,
+       out + "/page.png",
+       "cannot be written: Is a directory",
+       "保存できませんでした"},
+      {{"--detect", damaged},
+       RLIM_INFINITY,
+       damaged,
+       "cannot be read as a picture",
+       "画像として読み込めません"},
+      {{"--detect", huge}, rlim_t(512) << 20, huge, "not enough memory", "メモリが足りません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const TRun english = Straighten(c.arguments, QStringLiteral("C"), c.addressSpace);
+    EXPECT_EQ(english.Status, 1);
+    EXPECT_TRUE(english.Errors.contains(c.named + ": " + c.english))
+        << english.Errors.toStdString();
+    EXPECT_TRUE(std::all_of(english.Errors.begin(), english.Errors.end(),
+                            [](QChar c) { return c.unicode() < 0x80; }))
+        << "English only: " << english.Errors.toStdString();
+    const TRun japanese = Straighten(c.arguments, QStringLiteral("ja_JP.UTF-8"), c.addressSpace);
+    EXPECT_EQ(japanese.Status, 1);
+    EXPECT_TRUE(japanese.Errors.contains(c.named)) << japanese.Errors.toStdString();
+    EXPECT_TRUE(japanese.Errors.contains(QString::fromUtf8(c.japanese)))
+        << japanese.Errors.toStdString();
+  }
 }
 
 TEST_F(StraightenToolTest, UnsurePicturesAreWrittenUnchanged) {
