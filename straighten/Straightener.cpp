@@ -108,7 +108,10 @@ TFileOutcome Guarded(const QString& File, const std::function<TFileOutcome()>& W
 }  // namespace
 
 QString ResultLine(const QString& File, const std::optional<tilt::TTilt>& Tilt) {
-  const QString angle = Tilt ? QString::number(Tilt->Angle, 'f', 2) : QStringLiteral("-");
+  // Rounded before it is shown, so that a tilt that shows as zero shows without a sign.
+  double shown = Tilt ? std::round(Tilt->Angle * 100) / 100 : 0;
+  if (shown == 0) shown = 0;
+  const QString angle = Tilt ? QString::number(shown, 'f', 2) : QStringLiteral("-");
   return QStringLiteral("%1\t%2\t%3")
       .arg(File, angle, QString::number(Tilt ? Tilt->Confidence : 0, 'f', 2));
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "Straightener.h"
 #include "TGPBitmap.h"
 #include "TiltMeasure.h"
 #include "TiltPages.h"
@@ -37,6 +38,22 @@ TRun Straighten(const QStringList& Arguments, const QString& Language = QStringL
   const QString out = QString::fromUtf8(tool.readAllStandardOutput());
   return {tool.exitCode(), out.split(u'\n', Qt::SkipEmptyParts),
           QString::fromUtf8(tool.readAllStandardError())};
+}
+
+TEST(StraightenResultLine, TellsTheAngleWithTwoDecimalsAndZeroWithoutASign) {
+  const struct {
+    std::optional<tilt::TTilt> tilt;
+    const char* line;
+  } cases[] = {
+      {tilt::TTilt{-0.004, 0.97}, "a.png\t0.00\t0.97"},
+      {tilt::TTilt{0.004, 0.5}, "a.png\t0.00\t0.50"},
+      {tilt::TTilt{-0.006, 1}, "a.png\t-0.01\t1.00"},
+      {tilt::TTilt{-12.345678, 0.123}, "a.png\t-12.35\t0.12"},
+      {tilt::TTilt{45, 0}, "a.png\t45.00\t0.00"},
+      {std::nullopt, "a.png\t-\t0.00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(straighten::ResultLine("a.png", c.tilt), QString::fromUtf8(c.line));
 }
 
 class StraightenToolTest : public ::testing::Test {
