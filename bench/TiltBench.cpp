@@ -1,6 +1,7 @@
 // Measuring the tilt of A4 scans beside decoding their JPEG, the step every caller takes first:
 // 300 dpi (2480 × 3508, 8.7 MP) for each kind of page, and the largest scan taken, 1200 dpi
-// (9921 × 14031, 139 MP), with the memory the measurement needs beside the picture.
+// (9921 × 14031, 139 MP), with the memory the measurement needs beside the picture. The CPU time
+// is the whole process's, on every core.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -103,6 +104,7 @@ BENCHMARK(DecodeJpeg)
     ->ArgNames({"content", "dpi"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->MinTime(2.0);
 BENCHMARK(MeasureTilt)
     ->Args({kText, 300})
@@ -112,6 +114,7 @@ BENCHMARK(MeasureTilt)
     ->ArgNames({"content", "dpi"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->MinTime(2.0);
 
 int main(int argc, char** argv) {

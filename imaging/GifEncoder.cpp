@@ -17,7 +17,7 @@ constexpr int kMaxGifSide = 65535;
 // every transparent pixel the same colour leaves the palette one entry for all of them.
 QImage ThresholdedRgba(const QImage& image) {
   QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-  if (rgba.isNull()) throw Exception(QStringLiteral("メモリが足りません"));
+  if (rgba.isNull()) throw Exception(QStringLiteral("メモリが足りません"), TFailure::OutOfMemory);
   for (int y = 0; y < rgba.height(); ++y) {
     uchar* p = rgba.scanLine(y);
     for (int x = 0; x < rgba.width(); ++x, p += 4) {
@@ -47,7 +47,7 @@ using Result = std::unique_ptr<liq_result, LiqRelease>;
 
 Quantised Quantise(const QImage& rgba) {
   Attr attr(liq_attr_create());
-  if (!attr) throw Exception(QStringLiteral("減色できませんでした"));
+  if (!attr) throw Exception(QStringLiteral("減色できませんでした"), TFailure::CannotWrite);
   liq_set_max_colors(attr.get(), 256);
   std::vector<void*> rows(std::size_t(rgba.height()));
   for (int y = 0; y < rgba.height(); ++y)
@@ -55,13 +55,13 @@ Quantised Quantise(const QImage& rgba) {
   Image image(liq_image_create_rgba_rows(attr.get(), rows.data(), rgba.width(), rgba.height(), 0));
   liq_result* raw = nullptr;
   if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK)
-    throw Exception(QStringLiteral("減色できませんでした"));
+    throw Exception(QStringLiteral("減色できませんでした"), TFailure::CannotWrite);
   Result result(raw);
   Quantised out;
   out.indices.resize(std::size_t(rgba.width()) * std::size_t(rgba.height()));
   if (liq_write_remapped_image(result.get(), image.get(), out.indices.data(), out.indices.size()) !=
       LIQ_OK)
-    throw Exception(QStringLiteral("減色できませんでした"));
+    throw Exception(QStringLiteral("減色できませんでした"), TFailure::CannotWrite);
   const liq_palette* palette = liq_get_palette(result.get());
   std::size_t size = 2;
   while (size < palette->count) size *= 2;
@@ -80,24 +80,27 @@ int WriteToDevice(GifFileType* gif, const GifByteType* data, int length) {
 }
 
 void Check(int gifResult) {
-  if (gifResult != GIF_OK) throw Exception(QStringLiteral("書き込みに失敗しました"));
+  if (gifResult != GIF_OK)
+    throw Exception(QStringLiteral("書き込みに失敗しました"), TFailure::CannotWrite);
 }
 
 }  // namespace
 
 void WriteGif(const QImage& image, QIODevice& device) {
   if (image.width() > kMaxGifSide || image.height() > kMaxGifSide)
-    throw Exception(QStringLiteral("GIF は幅と高さが %1 ピクセルまでです").arg(kMaxGifSide));
+    throw Exception(QStringLiteral("GIF は幅と高さが %1 ピクセルまでです").arg(kMaxGifSide),
+                    TFailure::TooLarge);
   const Quantised q = Quantise(ThresholdedRgba(image));
 
   int error = 0;
   GifFileType* gif = EGifOpen(&device, WriteToDevice, &error);
-  if (gif == nullptr) throw Exception(QStringLiteral("書き込みに失敗しました"));
+  if (gif == nullptr)
+    throw Exception(QStringLiteral("書き込みに失敗しました"), TFailure::CannotWrite);
   auto close = [](GifFileType* g) { EGifCloseFile(g, nullptr); };
   std::unique_ptr<GifFileType, decltype(close)> file(gif, close);
   std::unique_ptr<ColorMapObject, decltype(&GifFreeMapObject)> map(
       GifMakeMapObject(int(q.colours.size()), q.colours.data()), GifFreeMapObject);
-  if (!map) throw Exception(QStringLiteral("メモリが足りません"));
+  if (!map) throw Exception(QStringLiteral("メモリが足りません"), TFailure::OutOfMemory);
 
   EGifSetGifVersion(gif, true);
   Check(EGifPutScreenDesc(gif, image.width(), image.height(), 8, 0, map.get()));

@@ -218,7 +218,7 @@ std::unique_ptr<TGPBitmap> TGPBitmap::FromStream(QIODevice& device) {
     QImage image = Decoded(device, format, needs);
     return image.isNull() ? nullptr : std::make_unique<TGPBitmap>(std::move(image));
   } catch (const std::bad_alloc&) {
-    throw Exception(QStringLiteral("画像のためのメモリが足りません"));
+    throw Exception(QStringLiteral("画像のためのメモリが足りません"), TFailure::OutOfMemory);
   }
 }
 

@@ -12,10 +12,11 @@
 namespace imaging {
 namespace {
 
-[[noreturn]] void Fail(const QString& path, const QString& reason, const QString& detail = {}) {
+[[noreturn]] void Fail(const QString& path, const QString& reason, const QString& detail = {},
+                       TFailure failure = TFailure::CannotWrite, int systemError = 0) {
   QString message = SaveFailureText(path, reason);
   if (!detail.isEmpty()) message += QStringLiteral("（%1）").arg(detail);
-  throw Exception(message);
+  throw Exception(message, failure, systemError);
 }
 
 void Encode(const QImage& image, const char* format, QIODevice& device, const QString& path,
@@ -29,7 +30,10 @@ void Encode(const QImage& image, const char* format, QIODevice& device, const QS
       else
         WritePng(image, device, progress);
     } catch (const Exception& e) {
-      Fail(path, e.Message());
+      // The encoder's own kind of failure (memory, a format's limit) is kept.
+      Fail(path, e.Message(), {},
+           e.Failure() == TFailure::Unspecified ? TFailure::CannotWrite : e.Failure(),
+           e.SystemError());
     }
     return;
   }

@@ -92,7 +92,8 @@ QString SizeText(int width, int height) {
 [[noreturn]] void FailForMemory(int width, int height, std::size_t bytes) {
   throw Exception(QStringLiteral("画像のためのメモリが足りません（%1、%2 MB）")
                       .arg(SizeText(width, height))
-                      .arg((bytes + (1 << 20) - 1) >> 20));
+                      .arg((bytes + (1 << 20) - 1) >> 20),
+                  TFailure::OutOfMemory);
 }
 
 }  // namespace
@@ -119,7 +120,8 @@ QImage PixelMemory::Allocate(int width, int height, QImage::Format format) {
   const std::size_t bytes = BytesFor(width, height, format);
   if (bytes == 0)
     throw Exception(
-        QStringLiteral("画像の大きさが正しくありません（%1）").arg(SizeText(width, height)));
+        QStringLiteral("画像の大きさが正しくありません（%1）").arg(SizeText(width, height)),
+        TFailure::ImpossibleSize);
   if (!Reserve(bytes)) FailForMemory(width, height, bytes);
   auto* block = new Block{nullptr, bytes, 0};
   block->data = bytes < kSmallBuffer ? std::calloc(1, bytes) : MapAligned(bytes, block->mapped);
@@ -127,7 +129,8 @@ QImage PixelMemory::Allocate(int width, int height, QImage::Format format) {
     gInUse -= bytes;
     delete block;
     throw Exception(
-        QStringLiteral("画像のためのメモリが足りません（%1）").arg(SizeText(width, height)));
+        QStringLiteral("画像のためのメモリが足りません（%1）").arg(SizeText(width, height)),
+        TFailure::OutOfMemory);
   }
   const qsizetype bytesPerLine = qsizetype(bytes / std::size_t(height));
   QImage image(static_cast<uchar*>(block->data), width, height, bytesPerLine, format, Release,

@@ -166,7 +166,8 @@ class RowPacker {
     QImage row(FImage.constScanLine(y), FImage.width(), 1, FImage.bytesPerLine(), FImage.format());
     if (!FImage.colorTable().isEmpty()) row.setColorTable(FImage.colorTable());
     FConverted = row.convertToFormat(FLayout.readAs);
-    if (FConverted.isNull()) throw Exception(QStringLiteral("メモリが足りません"));
+    if (FConverted.isNull())
+      throw Exception(QStringLiteral("メモリが足りません"), TFailure::OutOfMemory);
     return FConverted.constScanLine(0);
   }
 
@@ -262,7 +263,8 @@ class SegmentCoder {
         return out;
       }
       if (status != STATELESS_OVERFLOW)
-        throw Exception(QStringLiteral("画像を圧縮できませんでした（%1）").arg(status));
+        throw Exception(QStringLiteral("画像を圧縮できませんでした（%1）").arg(status),
+                        TFailure::CannotWrite);
       out.resize(out.size() * 2);
     }
   }
@@ -307,7 +309,7 @@ class ChunkWriter {
  private:
   void Write(const void* bytes, std::size_t length) {
     if (FDevice.write(static_cast<const char*>(bytes), qint64(length)) != qint64(length))
-      throw Exception(QStringLiteral("書き込みに失敗しました"));
+      throw Exception(QStringLiteral("書き込みに失敗しました"), TFailure::CannotWrite);
   }
 
   QIODevice& FDevice;
@@ -453,7 +455,7 @@ void WritePng(const QImage& image, QIODevice& device, TWorkProgress* progress) {
     WriteImageData(chunks, image, layout, progress);
     chunks.Chunk("IEND", QByteArray());
   } catch (const std::bad_alloc&) {
-    throw Exception(QStringLiteral("メモリが足りません"));
+    throw Exception(QStringLiteral("メモリが足りません"), TFailure::OutOfMemory);
   }
 }
 

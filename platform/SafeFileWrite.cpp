@@ -45,7 +45,14 @@ QString ReasonFor(int Error) {
 [[noreturn]] void Fail(const QString& Path, int Error) {
   QString Reason = ReasonFor(Error);
   if (Error > 0) Reason += QStringLiteral("（%1）").arg(qt_error_string(Error));
-  throw Exception(SaveFailureText(Path, Reason));
+  throw Exception(SaveFailureText(Path, Reason), TFailure::CannotWrite, std::max(Error, 0));
+}
+
+// The target is no regular file: a folder, which the system would call so, or another kind of file
+// the system has no error for.
+[[noreturn]] void FailNotRegular(const QString& Path, mode_t Mode) {
+  throw Exception(SaveFailureText(Path, ReasonFor(kNotRegular)), TFailure::CannotWrite,
+                  S_ISDIR(Mode) ? EISDIR : 0);
 }
 
 // Writes all Size bytes at Offset; 0, or the errno of the write that failed. A write that takes
@@ -150,7 +157,7 @@ void WriteInPlace(const QString& Path, const QByteArray& Target, const QByteArra
   if (File.Fd < 0) Fail(Path, errno);
   struct stat Old {};
   if (::fstat(File.Fd, &Old) != 0) Fail(Path, errno);
-  if (!S_ISREG(Old.st_mode)) Fail(Path, kNotRegular);
+  if (!S_ISREG(Old.st_mode)) FailNotRegular(Path, Old.st_mode);
   const qint64 Size = Content.size();
   rlimit Limit{};
   if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
@@ -201,7 +208,7 @@ void WriteFileSafely(const QString& Path, const std::function<void(QIODevice&)>&
   const QByteArray Target = QFile::encodeName(ResolvedTarget(Path));
   struct stat Old {};
   const bool Exists = ::stat(Target.constData(), &Old) == 0;
-  if (Exists && !S_ISREG(Old.st_mode)) Fail(Path, kNotRegular);
+  if (Exists && !S_ISREG(Old.st_mode)) FailNotRegular(Path, Old.st_mode);
 
   const int Slash = Target.lastIndexOf('/');
   const QByteArray Folder = Slash < 0 ? QByteArray() : Target.left(Slash + 1);
@@ -257,6 +264,6 @@ void WriteFileSafely(const QString& Path, const std::function<void(QIODevice&)>&
 void WriteFileSafely(const QString& Path, const QByteArray& Content) {
   WriteFileSafely(Path, [&](QIODevice& Device) {
     if (Device.write(Content) != Content.size())
-      throw Exception(SaveFailureText(Path, ReasonFor(0)));
+      throw Exception(SaveFailureText(Path, ReasonFor(0)), TFailure::CannotWrite);
   });
 }

@@ -44,6 +44,11 @@ constexpr TTexts kTexts[] = {
     {u"%1: この形式では保存できません（GIF、PNG、JPEG、BMP、TIFF のみ）。",
      u"%1: cannot be saved in this format (GIF, PNG, JPEG, BMP and TIFF only)."},
     {u"%1: メモリが足りません。", u"%1: not enough memory."},
+    {u"%1: 画像の大きさが正しくありません。", u"%1: the picture's size is impossible."},
+    {u"%1: この形式で保存するには大きすぎます。", u"%1: too large to be saved in its format."},
+    {u"%1: 書き込めませんでした。", u"%1: cannot be written."},
+    {u"%1: 書き込めませんでした（%2）。", u"%1: cannot be written: %2."},
+    {u"%1: 処理できませんでした。", u"%1: could not be done."},
     {u"処理中 %1/%2: %3", u"Working %1/%2: %3"},
 };
 static_assert(std::size(kTexts) == std::size_t(TText::Progress) + 1);

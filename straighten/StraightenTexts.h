@@ -21,6 +21,11 @@ enum class TText {
   SameTarget,      // %1: file, %2: the earlier file
   UnknownFormat,   // %1: file
   OutOfMemory,     // %1: file
+  ImpossibleSize,  // %1: file
+  TooLarge,        // %1: file
+  CannotWrite,     // %1: file
+  CannotWriteWhy,  // %1: file, %2: the system's reason
+  Failed,          // %1: file
   Progress,        // %1: done, %2: all, %3: file
 };
 

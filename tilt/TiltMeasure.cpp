@@ -25,8 +25,30 @@ constexpr std::size_t kMostPoints = 400'000;
 // Fewer edge pixels than this on the coarse level carry no line.
 constexpr std::size_t kFewestPoints = 100;
 // How far the best score of the coarse search stands above the typical one: below kNoLines the
-// picture shows no lines; at kClearLines and above the confidence is full.
-constexpr double kNoLines = 1, kClearLines = 10;
+// picture shows no lines.
+constexpr double kNoLines = 1;
+
+// The confidence is the product of four shares, each in [0, 1], each telling one way a measurement
+// can be unsure; the scales are set so that a page of text, a table or a form scores near 1 on
+// each, and one short line of words or a faint edge does not.
+//  - Clarity: how far the lines stand out from the picture's other edges (the prominence above
+//    kNoLines, saturating as 1 − e^(−x / kProminenceScale)), and how far ahead they are of the
+//    best rival tilt more than kApart away: a rival up to kFaintRival of the best's score above
+//    the typical one leaves no doubt, one as high as the best leaves nothing but doubt.
+constexpr double kProminenceScale = 4;
+constexpr double kApart = 2;
+constexpr double kFaintRival = 0.25;
+//  - Length: lines as long as a page's lose most of their score a little off their tilt, a short
+//    line keeps most of it. The share of the score above the typical one lost kAside to either
+//    side, saturating with kSharpnessScale.
+constexpr double kAside = 1;
+constexpr double kSharpnessScale = 0.1;
+//  - Amount: the edge pixels on the coarse level per pixel of its longer side (a page of text has
+//    dozens, a line of a few words one or two), saturating with kAmountScale.
+constexpr double kAmountScale = 4;
+//  - Agreement: the finer levels find the tilt where the coarse search saw it. Shifts up to
+//    kSameTilt coarse steps count as agreeing, kOtherTilt steps and more as not at all.
+constexpr double kSameTilt = 0.2, kOtherTilt = 0.8;
 
 // One level of the pyramid: the full resolution is the picture itself, read in bands; each level
 // above it is a grey copy half the size of the one below.
@@ -98,6 +120,27 @@ double Normalised(double degrees) {
   return degrees;
 }
 
+double Saturating(double x, double scale) { return 1 - std::exp(-std::max(0.0, x) / scale); }
+
+// What the confidence is made of, gathered along the measurement.
+struct Evidence {
+  double Prominence = 0;  // the best coarse score over the typical one, less 1
+  double Rival = 0;       // the best rival's score above the typical one, as a share of the best's
+  double Sharpness = 0;   // the share of the best's score above the typical one lost kAside away
+  double Amount = 0;      // coarse edge pixels per pixel of the coarse level's longer side
+  double Shift = 0;       // degrees between the coarse peak and the measured tilt
+};
+
+double ConfidenceOf(const Evidence& e) {
+  const double clarity = Saturating(e.Prominence - kNoLines, kProminenceScale) *
+                         std::clamp((1 - e.Rival) / (1 - kFaintRival), 0.0, 1.0);
+  const double length = Saturating(e.Sharpness, kSharpnessScale);
+  const double amount = Saturating(e.Amount, kAmountScale);
+  const double agreement =
+      std::clamp((kOtherTilt - e.Shift / kCoarseStep) / (kOtherTilt - kSameTilt), 0.0, 1.0);
+  return std::clamp(clarity * length * amount * agreement, 0.0, 1.0);
+}
+
 }  // namespace
 
 std::optional<TTilt> MeasureTilt(const QImage& picture) {
@@ -127,8 +170,21 @@ std::optional<TTilt> MeasureTilt(const QImage& picture) {
   if (peaks.empty() || typical <= 0) return std::nullopt;
   std::sort(peaks.begin(), peaks.end(),
             [](const Peak& a, const Peak& b) { return a.Score > b.Score; });
-  const double prominence = peaks.front().Score / typical - 1;
-  if (prominence < kNoLines) return std::nullopt;
+  Evidence evidence;
+  evidence.Prominence = peaks.front().Score / typical - 1;
+  if (evidence.Prominence < kNoLines) return std::nullopt;
+  const double coarseAngle = peaks.front().Angle;
+  for (const Peak& peak : peaks)
+    if (std::abs(Normalised(peak.Angle - coarseAngle)) > kApart) {
+      evidence.Rival = (peak.Score - typical) / (peaks.front().Score - typical);
+      break;
+    }
+  const std::vector<double> aside =
+      LineScores(coarse.Points, coarse.Width, coarse.Height,
+                 {coarseAngle - kAside, coarseAngle, coarseAngle + kAside});
+  if (aside[1] > typical)
+    evidence.Sharpness = 1 - ((aside[0] + aside[2]) / 2 - typical) / (aside[1] - typical);
+  evidence.Amount = double(coarse.Points.size()) / std::max(coarse.Width, coarse.Height);
   peaks.resize(std::min<std::size_t>(peaks.size(), kCandidates));
 
   // The candidates meet on the next level, where the lines are sharper; the winner goes on alone,
@@ -146,9 +202,9 @@ std::optional<TTilt> MeasureTilt(const QImage& picture) {
     peaks.resize(1);
     step /= kSplit;
   }
-  const double confidence =
-      std::clamp((prominence - kNoLines) / (kClearLines - kNoLines), 0.0, 1.0);
-  return TTilt{Normalised(peaks.front().Angle), confidence};
+  const double angle = Normalised(peaks.front().Angle);
+  evidence.Shift = std::abs(Normalised(angle - coarseAngle));
+  return TTilt{angle, ConfidenceOf(evidence)};
 }
 
 }  // namespace tilt

@@ -7,7 +7,9 @@ namespace tilt {
 
 // The tilt of a picture's content: Angle is how far its level lines are turned clockwise on the
 // screen (y pointing down), in degrees in (−45, 45]; turning the picture by −Angle levels them.
-// Confidence, in [0, 1], is how clearly the lines stand out from everything else in the picture.
+// Confidence, in [0, 1], is how sure the measurement is: near 1 for a page full of lines (text,
+// tables, forms, frames), lower the shorter, fewer and fainter the lines are, the closer a rival
+// tilt comes, and the less the finer levels agree with the coarse search.
 struct TTilt {
   double Angle = 0;
   double Confidence = 0;

@@ -39,7 +39,7 @@ class DetectTilt(LeveloraTest):
         time.sleep(0.5)
         key("ctrl+s")
         wait(lambda: os.path.getmtime(page) != before, TIMEOUT, "the saved picture")
-        self.assertIn(self.measure(page), ("0.00", "-0.00", "0.01", "-0.01"))
+        self.assertIn(self.measure(page), ("0.00", "0.01", "-0.01"))
         # Turned the short way: still wider than tall, the heading still at the top.
         width, height = map(int, self.magick("identify", "-format", "%w %h", page).split())
         self.assertGreater(width, height)

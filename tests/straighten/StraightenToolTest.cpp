@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "Straightener.h"
 #include "TGPBitmap.h"
 #include "TiltMeasure.h"
 #include "TiltPages.h"
@@ -21,18 +22,25 @@ struct TRun {
   QString Errors;     // standard error
 };
 
-// Runs the real tool, in English unless told otherwise, with files limited to FileSizeLimit
-// bytes when that is given.
+// Limits the tool runs under; none unless given.
+struct TLimits {
+  rlim_t FileSize = RLIM_INFINITY;
+  rlim_t AddressSpace = RLIM_INFINITY;
+};
+
+// Runs the real tool, in English unless told otherwise, under Limits.
 TRun Straighten(const QStringList& Arguments, const QString& Language = QStringLiteral("C"),
-                rlim_t FileSizeLimit = RLIM_INFINITY) {
+                TLimits Limits = {}) {
   QProcess tool;
-  tool.setChildProcessModifier([FileSizeLimit] {
+  tool.setChildProcessModifier([Limits] {
     // As a shell starts it: the signal at its default, whatever this program does with it.
     std::signal(SIGXFSZ, SIG_DFL);
-    if (FileSizeLimit != RLIM_INFINITY) {
-      const rlimit limit{FileSizeLimit, FileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    for (const auto [resource, bytes] :
+         {std::pair{RLIMIT_FSIZE, Limits.FileSize}, std::pair{RLIMIT_AS, Limits.AddressSpace}})
+      if (bytes != RLIM_INFINITY) {
+        const rlimit limit{bytes, bytes};
+        setrlimit(resource, &limit);
+      }
   });
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), Language);
@@ -44,11 +52,29 @@ TRun Straighten(const QStringList& Arguments, const QString& Language = QStringL
           QString::fromUtf8(tool.readAllStandardError())};
 }
 
+TEST(StraightenResultLine, TellsTheAngleWithTwoDecimalsAndZeroWithoutASign) {
+  const struct {
+    std::optional<tilt::TTilt> tilt;
+    const char* line;
+  } cases[] = {
+      {tilt::TTilt{-0.004, 0.97}, "a.png\t0.00\t0.97"},
+      {tilt::TTilt{0.004, 0.5}, "a.png\t0.00\t0.50"},
+      {tilt::TTilt{-0.006, 1}, "a.png\t-0.01\t1.00"},
+      {tilt::TTilt{-12.345678, 0.123}, "a.png\t-12.35\t0.12"},
+      {tilt::TTilt{45, 0}, "a.png\t45.00\t0.00"},
+      {std::nullopt, "a.png\t-\t0.00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(straighten::ResultLine("a.png", c.tilt), QString::fromUtf8(c.line));
+}
+
 class StraightenToolTest : public ::testing::Test {
  protected:
-  // A tilted page of text at 150 dpi, as a file of the format its name tells.
-  QString Page(const QString& Name, double Tilt) {
+  // A tilted page (of text unless told) at 150 dpi, as a file of the format its name tells.
+  QString Page(const QString& Name, double Tilt,
+               tiltpages::TContent Content = tiltpages::TContent::LatinText) {
     tiltpages::TScan scan;
+    scan.Content = Content;
     scan.Dpi = 100;
     scan.Tilt = Tilt;
     scan.Seed = 9;
@@ -182,7 +208,7 @@ TEST_F(StraightenToolTest, AFileSizeLimitFailsEachWriteWithAMessageAndLeavesNoth
   const QString page = Page("page.png", 3), clouds = Clouds("clouds.png");
   ASSERT_GT(QFileInfo(clouds).size(), 8192);
   const QString out = Dir.filePath("out");
-  const TRun run = Straighten({"-o", out, page, clouds}, QStringLiteral("C"), 8192);
+  const TRun run = Straighten({"-o", out, page, clouds}, QStringLiteral("C"), {.FileSize = 8192});
   EXPECT_EQ(run.Status, 1) << run.Errors.toStdString();
   EXPECT_EQ(run.Lines.size(), 2) << "both were measured";
   for (const QString& name : {QStringLiteral("page.png"), QStringLiteral("clouds.png")})
@@ -192,13 +218,75 @@ TEST_F(StraightenToolTest, AFileSizeLimitFailsEachWriteWithAMessageAndLeavesNoth
                               << left.join(u' ').toStdString();
 }
 
+TEST_F(StraightenToolTest, FailuresNameTheFileInTheUsersLanguage) {
+  const QString page = Page("page.png", 3), damaged = Dir.filePath("damaged.jpg"),
+                huge = Dir.filePath("huge.png"), out = Dir.filePath("out");
+  // A folder where the picture would go.
+  ASSERT_TRUE(QDir().mkpath(out + "/page.png"));
+  QFile file(damaged);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+  file.close();
+  // A PNG of 16000 × 16000 pixels (a gigabyte in memory) with only its first row: refused for
+  // memory before its data are read.
+  file.setFileName(huge);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAPoAAAD6ACAIAAADOHEiJAAAARUlEQVR4nO3BMQEAAADCoPVP7WsIoAAAAAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAADgDLuBAAFBA7FuAAAAAElFTkSuQmCC"));
+  file.close();
+
+  const struct {
+    QStringList arguments;
+    rlim_t addressSpace;
+    QString named;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {{"-o", out, page},
+       RLIM_INFINITY,
+       out + "/page.png",
+       "cannot be written: Is a directory",
+       "保存できませんでした"},
+      {{"--detect", damaged},
+       RLIM_INFINITY,
+       damaged,
+       "cannot be read as a picture",
+       "画像として読み込めません"},
+      {{"--detect", huge}, rlim_t(512) << 20, huge, "not enough memory", "メモリが足りません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const TRun english =
+        Straighten(c.arguments, QStringLiteral("C"), {.AddressSpace = c.addressSpace});
+    EXPECT_EQ(english.Status, 1);
+    EXPECT_TRUE(english.Errors.contains(c.named + ": " + c.english))
+        << english.Errors.toStdString();
+    EXPECT_TRUE(std::all_of(english.Errors.begin(), english.Errors.end(),
+                            [](QChar c) { return c.unicode() < 0x80; }))
+        << "English only: " << english.Errors.toStdString();
+    const TRun japanese =
+        Straighten(c.arguments, QStringLiteral("ja_JP.UTF-8"), {.AddressSpace = c.addressSpace});
+    EXPECT_EQ(japanese.Status, 1);
+    EXPECT_TRUE(japanese.Errors.contains(c.named)) << japanese.Errors.toStdString();
+    EXPECT_TRUE(japanese.Errors.contains(QString::fromUtf8(c.japanese)))
+        << japanese.Errors.toStdString();
+  }
+}
+
 TEST_F(StraightenToolTest, UnsurePicturesAreWrittenUnchanged) {
-  const QString clouds = Clouds("clouds.png"), page = Page("page.png", 2.5);
+  const QString clouds = Clouds("clouds.png"), page = Page("page.png", 2.5),
+                line = Page("line.png", 2.5, tiltpages::TContent::OneLine);
   const QString out = Dir.filePath("out");
-  const TRun run = Straighten({"--min-confidence", "1.0", "-o", out, clouds, page});
+  const TRun run = Straighten({"--min-confidence", "0.8", "-o", out, clouds, page, line});
   EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Lines.size(), 3);
+  // A single line of words is measured, but less surely than asked: written as it was.
+  EXPECT_LT(run.Lines[2].split(u'\t').at(2).toDouble(), 0.8) << run.Lines[2].toStdString();
   EXPECT_EQ(Bytes(out + "/clouds.png"), Bytes(clouds));
-  // The page is measured with full confidence and turned.
+  EXPECT_EQ(Bytes(out + "/line.png"), Bytes(line));
+  // The page of text is measured surely and turned.
+  EXPECT_GE(run.Lines[1].split(u'\t').at(2).toDouble(), 0.8);
   EXPECT_NE(QImage(out + "/page.png").size(), QImage(page).size());
 }
 

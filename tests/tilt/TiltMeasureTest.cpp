@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "TiltMeasure.h"
@@ -57,6 +58,48 @@ std::vector<TScan> GeneratedSet() {
   return set;
 }
 
+// Pages that tell their tilt only weakly: one short line of words, or a pale photo whose edge is
+// barely darker than the paper, on white and light lids (a dark lid would show the paper's edges).
+std::vector<TScan> SparseSet() {
+  std::mt19937 random(17);
+  std::vector<TScan> set;
+  for (int i = 0; i < 16; ++i) {
+    TScan scan;
+    scan.Content = i % 2 ? TContent::OneLine : TContent::FaintPhoto;
+    scan.Dpi = (const int[]){100, 150, 200, 300}[i / 2 % 4];
+    scan.Tilt = std::uniform_real_distribution(-15.0, 15.0)(random);
+    scan.Lid = i / 8 ? 0xFFE0E0E0 : 0xFFFFFFFF;
+    scan.Blur = i % 3 == 1 ? 1.2 : 0;
+    scan.Noise = (i % 3) * 2.5;
+    scan.JpegQuality = i % 4 == 1 ? 60 : 0;
+    scan.Seed = 300 + i;
+    if (scan.Dpi >= 300) scan.PageMm[0] = 105, scan.PageMm[1] = 148;
+    set.push_back(scan);
+  }
+  return set;
+}
+
+struct Measured {
+  TScan Scan;
+  std::optional<tilt::TTilt> Tilt;
+};
+
+std::vector<Measured> MeasuredPages(const std::vector<TScan>& set) {
+  std::vector<Measured> pages;
+  for (const TScan& scan : set) pages.push_back({scan, tilt::MeasureTilt(Scanned(scan))});
+  return pages;
+}
+
+// Each set is measured once for all the tests that look at it.
+const std::vector<Measured>& GeneratedPages() {
+  static const std::vector<Measured> pages = MeasuredPages(GeneratedSet());
+  return pages;
+}
+const std::vector<Measured>& SparsePages() {
+  static const std::vector<Measured> pages = MeasuredPages(SparseSet());
+  return pages;
+}
+
 // The median, 95th percentile and largest of the errors, sorted in place.
 struct Figures {
   double Median, Percentile95, Largest;
@@ -74,13 +117,9 @@ double Error(const std::optional<tilt::TTilt>& tilt, double truth) {
 TEST(TiltMeasure, GeneratedPagesAreMeasuredWellBelowATenthOfADegree) {
   std::vector<double> errors;
   std::map<QString, std::vector<double>> byKind;
-  for (const TScan& scan : GeneratedSet()) {
-    const auto tilt = tilt::MeasureTilt(Scanned(scan));
+  for (const auto& [scan, tilt] : GeneratedPages()) {
     const double error = Error(tilt, scan.Tilt);
     EXPECT_LE(error, 0.15) << qPrintable(Describe(scan));
-    if (tilt) {
-      EXPECT_GT(tilt->Confidence, 0.5) << qPrintable(Describe(scan));
-    }
     errors.push_back(error);
     byKind[Describe(scan).section(' ', 0, 0)].push_back(error);
   }
@@ -94,6 +133,35 @@ TEST(TiltMeasure, GeneratedPagesAreMeasuredWellBelowATenthOfADegree) {
               errors.size(), figures.Median, figures.Percentile95, figures.Largest);
   EXPECT_LE(figures.Median, 0.02) << "median";
   EXPECT_LE(figures.Percentile95, 0.05) << "95th percentile";
+}
+
+// The confidence a --min-confidence would be set to, to turn the pages full of lines and leave
+// the ones with a single short line or a faint edge as they are.
+constexpr double kSure = 0.8;
+
+TEST(TiltMeasure, ConfidenceRanksPagesFullOfLinesAboveSparseAndFaintOnes) {
+  std::vector<double> rich, sparse;
+  for (const auto& [scan, tilt] : GeneratedPages()) {
+    ASSERT_TRUE(tilt) << qPrintable(Describe(scan));
+    EXPECT_GE(tilt->Confidence, kSure) << qPrintable(Describe(scan));
+    rich.push_back(tilt->Confidence);
+  }
+  for (const auto& [scan, tilt] : SparsePages()) {
+    // A page that tells no tilt at all is the least sure of all.
+    const double confidence = tilt ? tilt->Confidence : 0;
+    EXPECT_LT(confidence, kSure) << qPrintable(Describe(scan));
+    EXPECT_GE(confidence, 0);
+    sparse.push_back(confidence);
+  }
+  std::sort(rich.begin(), rich.end());
+  std::sort(sparse.begin(), sparse.end());
+  std::printf(
+      "confidence: %zu full pages %.3f to %.3f (median %.3f), %zu sparse pages %.3f to "
+      "%.3f (median %.3f)\n",
+      rich.size(), rich.front(), rich.back(), rich[rich.size() / 2], sparse.size(), sparse.front(),
+      sparse.back(), sparse[sparse.size() / 2]);
+  EXPECT_GE(rich[rich.size() / 2], 0.95) << "a page full of lines is told surely";
+  EXPECT_LE(sparse[sparse.size() / 2], 0.5) << "a single line or a faint edge is not";
 }
 
 TEST(TiltMeasure, PicturesWithoutLinesTellNoTilt) {

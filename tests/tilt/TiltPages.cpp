@@ -146,13 +146,16 @@ void RuledForm(QPainter& p, Random& random, const QRect& box, int dpi) {
   p.drawRect(box.left(), box.bottom() - spacing * 3, box.width(), spacing * 2);
 }
 
-// A smooth random picture with a few shapes at random angles, like a photograph.
-QImage Photo(Random& random, QSize size) {
+// A smooth random picture with a few shapes at random angles, like a photograph; a pale one keeps
+// to light colours of little contrast.
+QImage Photo(Random& random, QSize size, bool pale = false) {
+  const int darkest = pale ? 200 : 30, lightest = pale ? 250 : 230;
   QImage field(Uniform(random, 4, 9), Uniform(random, 3, 7), QImage::Format_RGB32);
   for (int y = 0; y < field.height(); ++y)
     for (int x = 0; x < field.width(); ++x)
-      field.setPixel(
-          x, y, qRgb(Uniform(random, 30, 230), Uniform(random, 30, 230), Uniform(random, 30, 230)));
+      field.setPixel(x, y,
+                     qRgb(Uniform(random, darkest, lightest), Uniform(random, darkest, lightest),
+                          Uniform(random, darkest, lightest)));
   QImage photo = field.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPainter p(&photo);
   p.setRenderHint(QPainter::Antialiasing);
@@ -161,8 +164,8 @@ QImage Photo(Random& random, QSize size) {
     p.translate(Uniform(random, 0, size.width()), Uniform(random, 0, size.height()));
     p.rotate(Uniform(random, 0.0, 180.0));
     p.setPen(Qt::NoPen);
-    p.setBrush(
-        QColor(Uniform(random, 0, 255), Uniform(random, 0, 255), Uniform(random, 0, 255), 200));
+    p.setBrush(QColor(Uniform(random, 0, 255), Uniform(random, 0, 255), Uniform(random, 0, 255),
+                      pale ? 40 : 200));
     const int w = Uniform(random, size.width() / 20, size.width() / 3);
     if (i % 3)
       p.drawEllipse(QRect(-w / 2, -w / 4, w, w / 2));
@@ -250,6 +253,19 @@ QImage LevelPage(const TScan& scan, Random& random) {
       p.setFont(FontOf(QStringLiteral("IPAGothic"), 10, scan.Dpi));
       p.drawText(frame.left(), frame.bottom() + margin / 2,
                  JapaneseRun(random, Uniform(random, 5, 15)));
+      break;
+    }
+    case TContent::OneLine: {
+      p.setFont(FontOf(QStringLiteral("DejaVu Sans"), 10, scan.Dpi));
+      QString text;
+      for (int words = Uniform(random, 2, 4); words > 0; --words) text += LatinWord(random) + ' ';
+      p.drawText(box.left() + Uniform(random, 0, box.width() / 2),
+                 box.top() + Uniform(random, 0, box.height()), text.trimmed());
+      break;
+    }
+    case TContent::FaintPhoto: {
+      const QRect frame = box.adjusted(0, box.height() / 6, 0, -box.height() / 3);
+      p.drawImage(frame, Photo(random, frame.size(), true));
       break;
     }
   }
@@ -347,6 +363,10 @@ const char* NameOf(TContent content) {
       return "figure";
     case TContent::PhotoAlone:
       return "photo";
+    case TContent::OneLine:
+      return "one-line";
+    case TContent::FaintPhoto:
+      return "faint-photo";
   }
   return "?";
 }

@@ -17,6 +17,9 @@ enum class TContent {
   PhotoWithCaption,  // one large photo, a caption, a few lines
   Figure,            // a chart with axes, bars and a curve beside text
   PhotoAlone,        // a photo filling most of the page, a one-line caption
+  // Pages that tell their tilt only weakly:
+  OneLine,     // a single short line of text on an empty page
+  FaintPhoto,  // a pale photo without a caption, its edge barely darker than the paper
 };
 
 struct TScan {
