@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "AboutDialog.h"
+#include "BoxNames.h"
 #include "CommandEnabling.h"
 #include "ClipboardPicture.h"
 #include "CommandImages.h"
@@ -699,6 +700,7 @@ void TfrmMain::actDetectTiltExecute() {
     QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
                     QStringLiteral("傾きを検出できませんでした。"), QMessageBox::NoButton, this);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    NameBoxIcon(box);
     box.exec();
     return;
   }

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "BoxNames.h"
+
 namespace {
 std::function<TAnswer(const QString&)>& BoxHandler() {
   static std::function<TAnswer(const QString&)> handler;
@@ -18,6 +20,7 @@ TAnswer AskQuestion(QWidget* Parent, const QString& Text, TAnswer Default, bool 
   if (BoxHandler()) return BoxHandler()(Text);
   QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), Text, QMessageBox::NoButton,
                   Parent);
+  NameBoxIcon(box);
   QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
   QPushButton* cancel =

@@ -2,6 +2,7 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "../AccessibleNames.h"
 #include "MainHarness.h"
 #include "TiltMeasure.h"
 #include "TiltPages.h"
@@ -122,6 +123,7 @@ TEST_F(DetectTiltTest, APictureWithoutLinesSaysSoAndChangesNothing) {
     auto* box = qobject_cast<QMessageBox*>(w);
     ASSERT_NE(box, nullptr);
     told = box->text();
+    EXPECT_EQ(UnnamedAccessibles(box), QStringList());
     ASSERT_EQ(box->buttons().size(), 1);
     box->buttons().front()->click();
   });
