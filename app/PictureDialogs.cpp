@@ -93,6 +93,7 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* Owner)
   FPreview->setFixedSize(kPreviewSize, kPreviewSize);
   FPreview->setAlignment(Qt::AlignCenter);
   FPreview->setFrameShape(QFrame::StyledPanel);
+  FPreview->setAccessibleName(QStringLiteral("プレビュー"));
   if (auto* grid = qobject_cast<QGridLayout*>(Dialog()->layout()))
     grid->addWidget(FPreview, 0, grid->columnCount(), grid->rowCount(), 1);
   QObject::connect(Dialog(), &QFileDialog::currentChanged, FPreview,

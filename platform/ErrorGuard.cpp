@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <new>
 
+#include "BoxNames.h"
 #include "Exception.h"
 
 namespace {
@@ -30,6 +31,7 @@ void ShowErrorBox(const QString& Text) {
   }
   QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                   QMessageBox::Ok, QApplication::activeWindow());
+  NameBoxIcon(box);
   box.exec();
 }
 

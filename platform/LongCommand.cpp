@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "BoxNames.h"
 #include "BusyCursor.h"
 
 namespace {
@@ -62,6 +63,7 @@ class TProgressWindow {
     FDialog.emplace(FCaption, QString(), 0, kSteps, FParent);
     FDialog->setObjectName(QString::fromLatin1(kLongCommandProgressName));
     FDialog->setWindowTitle(QApplication::applicationDisplayName());
+    NameProgressBar(*FDialog, FCaption);
     FDialog->setWindowModality(Qt::ApplicationModal);
     FDialog->setAutoClose(false);
     FDialog->setAutoReset(false);

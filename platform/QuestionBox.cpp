@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "BoxNames.h"
+
 namespace {
 std::function<TAnswer(const QString&)>& BoxHandler() {
   static std::function<TAnswer(const QString&)> handler;
@@ -23,6 +25,7 @@ TAnswer AskQuestion(QWidget* Parent, const QString& Text, TAnswer Default, bool 
   if (BoxHandler()) return BoxHandler()(Text);
   QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), Text, QMessageBox::NoButton,
                   Parent);
+  NameBoxIcon(box);
   QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
   QPushButton* cancel =
@@ -47,6 +50,7 @@ void ShowInformation(QWidget* Parent, const QString& Text) {
   }
   QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), Text,
                   QMessageBox::NoButton, Parent);
+  NameBoxIcon(box);
   box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.exec();
 }

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLabel>
+#include <QPicture>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,9 +21,12 @@ inline bool AnnouncedByName(QAccessible::Role Role) {
     case QAccessible::EditableText:
     case QAccessible::SpinBox:
     case QAccessible::Slider:
+    case QAccessible::ProgressBar:
     case QAccessible::List:
     case QAccessible::ListItem:
     case QAccessible::StaticText:
+    case QAccessible::Graphic:  // a label showing a picture
+    case QAccessible::Animation:
     case QAccessible::LayeredPane:
     case QAccessible::Dialog:
     case QAccessible::Window:
@@ -42,8 +46,8 @@ inline QString LabelOf(QAccessibleInterface* Node) {
 
 // Every node under Root that is on screen and has no name of its own although a screen reader
 // would read one, each described by its class and object name. Checked are the announced roles (a
-// label showing no text has nothing to read; a list box needs a label) and the painted surfaces
-// (leaf widgets without a role of their own).
+// label showing nothing has nothing to read, but one showing a picture needs a name that tells it;
+// a list box needs a label) and the painted surfaces (leaf widgets without a role of their own).
 inline QStringList UnnamedAccessibles(QAccessibleInterface* Root) {
   QStringList unnamed;
   for (int i = 0; i < Root->childCount(); ++i) {
@@ -56,7 +60,8 @@ inline QStringList UnnamedAccessibles(QAccessibleInterface* Root) {
                          !qobject_cast<QAbstractScrollArea*>(object->parent()) &&
                          !object->inherits("QToolBarSeparator");
     auto* label = qobject_cast<QLabel*>(object);
-    const bool blankLabel = role == QAccessible::StaticText && label && label->text().isEmpty();
+    const bool blankLabel = role == QAccessible::StaticText && label && label->text().isEmpty() &&
+                            label->picture().isNull();
     // A list box is read as its current entry; its name is the label it is labelled by.
     const QString name =
         role == QAccessible::ComboBox ? LabelOf(child) : child->text(QAccessible::Name).trimmed();

@@ -48,6 +48,7 @@ TAboutBoxForm::TAboutBoxForm(QWidget* Parent) : QDialog(Parent) {
   ImagePanel->setLineWidth(2);
   AppImage = new QLabel(ImagePanel);
   AppImage->setAlignment(Qt::AlignCenter);
+  AppImage->setAccessibleName(QStringLiteral("アプリケーションのアイコン"));
   auto* imageLayout = new QVBoxLayout(ImagePanel);
   imageLayout->setContentsMargins(2, 2, 2, 2);
   imageLayout->addWidget(AppImage);

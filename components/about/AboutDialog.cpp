@@ -99,6 +99,13 @@ void TAboutDialog::ShowComment(const QStringList& Lines) {
   FAboutBox->CommentMemo->setPlainText(Lines.join(u'\n'));
 }
 
+QRect CentredBoxGeometry(const QRect& Area, const QSize& ClientSize, const QMargins& Frame) {
+  const QSize outer = ClientSize.grownBy(Frame);
+  const QPoint frameCorner(Area.left() + (Area.width() - outer.width()) / 2,
+                           Area.top() + (Area.height() - outer.height()) / 2);
+  return QRect(frameCorner + QPoint(Frame.left(), Frame.top()), ClientSize);
+}
+
 void TAboutDialog::PlaceBox() {
   QWidget* window = FAboutBox->parentWidget();
   QRect area;
@@ -106,10 +113,15 @@ void TAboutDialog::PlaceBox() {
     area = window->frameGeometry();
   else if (QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen())
     area = screen->availableGeometry();
-  // A window is placed by its frame, whose size the box is not shown to know yet: it takes the
-  // frame of the window it stands over, which the same desktop decorates alike.
-  const QSize frame = FAboutBox->size() + (window ? window->frameSize() - window->size() : QSize());
-  if (area.isValid()) FAboutBox->move(area.center() - QRect(QPoint(), frame).center());
+  // The box's frame is not known before it shows: it takes the frame of the window it stands
+  // over, which the same desktop decorates alike.
+  QMargins frame;
+  if (window) {
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  if (area.isValid()) FAboutBox->setGeometry(CentredBoxGeometry(area, FAboutBox->size(), frame));
 }
 
 // The labels report by their place in the box which of the three links is about to open.

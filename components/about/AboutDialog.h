@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,11 @@ using TAppDataOptions = TEnumSet<TAppDataOption>;
 using TLinkOptions = TEnumSet<TLinkOption>;
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TDialogLinkEvent = std::function<void(QObject* Sender, TLinkOption ALabel, bool& Link)>;
+
+// Where a box whose inside is ClientSize stands so that its frame, drawn Frame around it (the title
+// bar in Frame.top()), is centred over Area: the box's own rectangle, without its frame, as a
+// window's geometry is set.
+QRect CentredBoxGeometry(const QRect& Area, const QSize& ClientSize, const QMargins& Frame);
 
 // The about box as a component: each Execute builds the box, fills it from the program's version
 // record or from the properties, shows it modally over the owner window and frees it.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 
 #include "AboutBoxUnit.h"
@@ -196,10 +197,44 @@ TEST_F(AboutDialogTest, ChangesWhileTheBoxIsOpenShowAtOnce) {
   EXPECT_EQ(FDialog.AppName(), QStringLiteral("stored only"));
 }
 
-TEST_F(AboutDialogTest, TheBoxIsCentredOverTheMainWindow) {
+// Twice the centre of a rectangle, exact to the half pixel.
+QPoint DoubledCentre(const QRect& Rect) {
+  return {Rect.left() + Rect.right() + 1, Rect.top() + Rect.bottom() + 1};
+}
+
+// The box is placed by its inside, and its frame, title bar included, is what stands centred.
+TEST(CentredBoxGeometry, TheFrameStandsCentredWithinHalfAPixel) {
+  const struct {
+    const char* Desktop;
+    QRect Area;
+    QSize Client;
+    QMargins Frame;
+  } rows[] = {
+      {"no frame (offscreen)", {100, 120, 600, 400}, {372, 234}, {}},
+      {"title bar and borders", {96, 90, 608, 434}, {372, 234}, {4, 30, 4, 4}},
+      {"tall title bar, thin borders", {0, 0, 1280, 900}, {372, 234}, {1, 37, 1, 1}},
+      {"odd sizes", {11, 7, 601, 403}, {373, 235}, {3, 25, 2, 6}},
+      {"box larger than the window", {500, 400, 200, 150}, {372, 234}, {4, 30, 4, 4}},
+      {"screen left of the primary", {-1920, -200, 1920, 1080}, {372, 234}, {4, 30, 4, 4}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Desktop);
+    const QRect client = CentredBoxGeometry(row.Area, row.Client, row.Frame);
+    EXPECT_EQ(client.size(), row.Client);
+    const QPoint off = DoubledCentre(client.marginsAdded(row.Frame)) - DoubledCentre(row.Area);
+    EXPECT_LE(std::abs(off.x()), 1) << off.x();
+    EXPECT_LE(std::abs(off.y()), 1) << off.y();
+  }
+}
+
+// The test platform draws an even frame of a few pixels around each window: the box's shows too.
+TEST_F(AboutDialogTest, TheBoxsFrameIsCentredOverTheMainWindowsFrame) {
   ExecuteWith([this](TAboutBoxForm& box) {
-    const QPoint offset = box.frameGeometry().center() - FMainWindow.frameGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 40);
+    const QRect owner = FMainWindow.frameGeometry();
+    ASSERT_NE(owner, FMainWindow.geometry()) << "the platform draws no frame to tell by";
+    const QPoint off = DoubledCentre(box.frameGeometry()) - DoubledCentre(owner);
+    EXPECT_LE(std::abs(off.x()), 1) << off.x();
+    EXPECT_LE(std::abs(off.y()), 1) << off.y();
   });
 }
 

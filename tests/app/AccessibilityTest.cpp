@@ -1,6 +1,10 @@
+#include <QElapsedTimer>
 #include <QStatusBar>
+#include <atomic>
+#include <thread>
 
 #include "../AccessibleNames.h"
+#include "LongCommand.h"
 #include "MainHarness.h"
 #include "untHelp.h"
 #include "untLupe.h"
@@ -40,6 +44,55 @@ TEST_F(AccessibilityTest, EveryCommandWindowPanelAndDialogControlHasAName) {
   TfrmHelp chooser(&main, Dir.path());
   chooser.show();
   EXPECT_EQ(UnnamedAccessibles(&chooser), QStringList());
+}
+
+// The pane the program adds to Qt's file dialog; the dialog's own controls are Qt's.
+TEST_F(AccessibilityTest, TheOpenDialogNamesItsPreviewWhileItShowsAPicture) {
+  const QString a = WriteImage("a.png");
+  TfrmMain& main = Start();
+  QStringList unnamed{QStringLiteral("the dialog never showed")};
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    emit dialog->currentChanged(a);
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(main.dlgOpen().Preview());
+    EXPECT_EQ(pane->role(), QAccessible::Graphic);
+    unnamed = UnnamedAccessibles(dialog).filter(QStringLiteral("QLabel"));
+    dialog->reject();
+  });
+  Trigger(TCommand::actOpen);
+  EXPECT_EQ(unnamed, QStringList());
+}
+
+// The real boxes, not the answers the harness gives in their place.
+TEST_F(AccessibilityTest, TheQuestionErrorInformationAndProgressWindowsNameEveryControl) {
+  SetQuestionBoxHandler(nullptr);
+  SetErrorBoxHandler(nullptr);
+  CheckNamesOfNextDialog("question");
+  AskQuestion(nullptr, QStringLiteral("a.pngは変更されています。保存しますか?"), TAnswer::anYes,
+              true);
+  CheckNamesOfNextDialog("error");
+  ShowErrorBox(QStringLiteral("a.pngに書き込めません"));
+  SetInformationBoxHandler(nullptr);
+  CheckNamesOfNextDialog("information");
+  ShowInformation(nullptr, QStringLiteral("傾きを検出できませんでした。"));
+
+  // Work that looks long at once brings its progress window up after half a second.
+  QStringList progress{QStringLiteral("the progress window never showed")};
+  std::atomic<bool> walked = false;
+  WhenModal([&](QWidget* w) {
+    progress = UnnamedAccessibles(w);
+    walked = true;
+  });
+  RunLongCommand(nullptr, QStringLiteral("保存しています…"), [&](TWorkProgress& Progress) {
+    Progress.SetTotal(1000);
+    Progress.Advance(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!walked && clock.elapsed() < 10000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  EXPECT_EQ(progress, QStringList());
 }
 
 TEST_F(AccessibilityTest, StatusPanelsAreReadAsTheirTextAndWhatTheyTell) {

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <unistd.h>
 
+#include "../AccessibleNames.h"
 #include "ErrorGuard.h"
 #include "Exception.h"
 #include "SaneFaults.h"
@@ -136,15 +137,18 @@ TEST(TwainTransfer, SlowScanShowsItsProgressAndGoesAwayWhenDone) {
   QImage bitmap;
   int shownAt = -1;
   bool busyWhileShown = true;
+  QStringList unnamed{QStringLiteral("the window never showed")};
   WhenShown(QStringLiteral("ScanProgress"), [&](QWidget* Window) {
     shownAt = ProgressWindow(Window)->value();
     busyWhileShown = QApplication::overrideCursor() != nullptr;
+    unnamed = UnnamedAccessibles(Window);
   });
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
   EXPECT_EQ(bitmap.size(), SlowFrame);
   EXPECT_GT(shownAt, 0);
   EXPECT_LT(shownAt, 1000);
   EXPECT_FALSE(busyWhileShown) << "the cancel button must not show the busy cursor";
+  EXPECT_EQ(unnamed, QStringList());
   EXPECT_EQ(FindTopLevel<QWidget>(QStringLiteral("ScanProgress")), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   ExpectSourceDisabledAndOpen(twain);
@@ -245,10 +249,12 @@ TEST(TwainTransfer, ARefusedSettingIsNamedWithItsReason) {
   TTwain twain;
   QImage bitmap;
   QString refusal;
+  QStringList unnamed{QStringLiteral("the box never showed")};
   ScanWith(QStringLiteral("カラー"), 100);
   FailNextOptionCall("resolution", SANE_ACTION_SET_VALUE, SANE_STATUS_INVAL);
   WhenShown(QStringLiteral("ScanRefusal"), [&](QWidget* Box) {
     refusal = static_cast<QMessageBox*>(Box)->text();
+    unnamed = UnnamedAccessibles(Box);
     static_cast<QMessageBox*>(Box)->accept();
     // The dialog is still there: a second Scan takes the settings.
     QTimer::singleShot(0, [] {
@@ -260,6 +266,7 @@ TEST(TwainTransfer, ARefusedSettingIsNamedWithItsReason) {
   ASSERT_TRUE(twain.TransferImage(bitmap, true, nullptr));
   EXPECT_TRUE(refusal.contains(QStringLiteral("解像度 100 dpi: 機器がこの値を受け付けません")))
       << refusal.toStdString();
+  EXPECT_EQ(unnamed, QStringList());
   EXPECT_EQ(bitmap.size(), QSize(314, 393));
 }
 

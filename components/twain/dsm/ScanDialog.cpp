@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "BoxNames.h"
+
 namespace {
 
 // The scan modes every SANE backend names alike.
@@ -113,5 +115,6 @@ void TScanDialog::Scan() {
                   QStringLiteral("機器が設定を受け付けませんでした。\n") + refusal,
                   QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ScanRefusal"));
+  NameBoxIcon(box);
   box.exec();
 }

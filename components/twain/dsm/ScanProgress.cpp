@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "BoxNames.h"
 #include "ScanJob.h"
 
 TScanProgress::TScanProgress(QWidget* Parent)
@@ -11,6 +12,7 @@ TScanProgress::TScanProgress(QWidget* Parent)
               Parent) {
   FDialog.setObjectName(QStringLiteral("ScanProgress"));
   FDialog.setWindowTitle(QStringLiteral("スキャン"));
+  NameProgressBar(FDialog, QStringLiteral("スキャンの進み具合"));
   FDialog.setWindowModality(Qt::ApplicationModal);
   FDialog.setAutoClose(false);
   FDialog.setAutoReset(false);
