@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "BusyCursor.h"
 #include "PictureFormats.h"
@@ -37,6 +38,14 @@ TPictureFileDialog::TPictureFileDialog(QWidget* Owner, const QList<imaging::TFil
   // Qt's own dialog, so that a preview pane can be added and tests can drive it.
   FDialog->setOption(QFileDialog::DontUseNativeDialog);
   FDialog->setNameFilters(FFilters);
+  // A screen reader names a list box by the label it is labelled by and needs a name for the
+  // pane of files; Qt gives the dialog neither.
+  for (const auto& [label, list] : {std::pair{"lookInLabel", "lookInCombo"},
+                                    std::pair{"fileTypeLabel", "fileTypeCombo"}})
+    if (auto* caption = FDialog->findChild<QLabel*>(QLatin1String(label)))
+      caption->setBuddy(FDialog->findChild<QWidget*>(QLatin1String(list)));
+  if (auto* files = FDialog->findChild<QWidget*>(QStringLiteral("stackedWidget")))
+    files->setAccessibleName(QStringLiteral("ファイルの一覧"));
   // The user's choice of filter reaches the dialog's file list first, then this.
   QObject::connect(FDialog, &QFileDialog::filterSelected, FDialog,
                    [this] { ApplyFilterPatterns(); });

@@ -47,7 +47,7 @@ TEST_F(AccessibilityTest, EveryCommandWindowPanelAndDialogControlHasAName) {
 }
 
 // The pane the program adds to Qt's file dialog; the dialog's own controls are Qt's.
-TEST_F(AccessibilityTest, TheOpenDialogNamesItsPreviewWhileItShowsAPicture) {
+TEST_F(AccessibilityTest, TheOpenDialogNamesEveryControlAndItsPreviewWhileItShowsAPicture) {
   const QString a = WriteImage("a.png");
   TfrmMain& main = Start();
   QStringList unnamed{QStringLiteral("the dialog never showed")};
@@ -57,7 +57,7 @@ TEST_F(AccessibilityTest, TheOpenDialogNamesItsPreviewWhileItShowsAPicture) {
     emit dialog->currentChanged(a);
     QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(main.dlgOpen().Preview());
     EXPECT_EQ(pane->role(), QAccessible::Graphic);
-    unnamed = UnnamedAccessibles(dialog).filter(QStringLiteral("QLabel"));
+    unnamed = UnnamedAccessibles(dialog);
     dialog->reject();
   });
   Trigger(TCommand::actOpen);
