@@ -40,8 +40,8 @@ TPictureFileDialog::TPictureFileDialog(QWidget* Owner, const QList<imaging::TFil
   FDialog->setNameFilters(FFilters);
   // A screen reader names a list box by the label it is labelled by and needs a name for the
   // pane of files; Qt gives the dialog neither.
-  for (const auto& [label, list] : {std::pair{"lookInLabel", "lookInCombo"},
-                                    std::pair{"fileTypeLabel", "fileTypeCombo"}})
+  for (const auto& [label, list] :
+       {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}})
     if (auto* caption = FDialog->findChild<QLabel*>(QLatin1String(label)))
       caption->setBuddy(FDialog->findChild<QWidget*>(QLatin1String(list)));
   if (auto* files = FDialog->findChild<QWidget*>(QStringLiteral("stackedWidget")))
