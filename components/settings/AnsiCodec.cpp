@@ -81,7 +81,7 @@ TAnsiCodec::TAnsiCodec(QByteArray CodePage) : FCodePage(std::move(CodePage)) {
   if (IsUtf8()) return;
   if (!TIconv(kUtf8, FCodePage).IsOpen() || !TIconv(FCodePage, kUtf8).IsOpen())
     throw Exception(
-        QStringLiteral("Unknown character set: %1").arg(QString::fromLatin1(FCodePage)));
+        QStringLiteral("文字コード「%1」には対応していません").arg(QString::fromLatin1(FCodePage)));
 }
 
 QByteArray TAnsiCodec::SystemCodePage() {

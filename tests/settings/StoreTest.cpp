@@ -534,7 +534,12 @@ TEST_F(StoreTest, CharactersTheCodePageLacksBecomeQuestionMarks) {
 
 TEST_F(StoreTest, UnknownCodePagesAreRefused) {
   auto Store = Open();
-  EXPECT_THROW(Store->SetAnsiCodePage("NO-SUCH-CHARSET"), Exception);
+  try {
+    Store->SetAnsiCodePage("NO-SUCH-CHARSET");
+    ADD_FAILURE() << "an unknown code page was taken";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "文字コード「NO-SUCH-CHARSET」には対応していません");
+  }
   EXPECT_EQ(Store->AnsiCodePage(), "UTF-8");
 }
 
