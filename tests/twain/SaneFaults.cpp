@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 #include <condition_variable>
+#include <map>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -21,9 +23,23 @@ TFault Armed;
 std::vector<SANE_Word> ResolutionList;  // the count first, as SANE lays word lists out
 SANE_Option_Descriptor ListedResolution;
 
+// Devices by their handles, to hold the cancels of one of them.
+std::mutex HandleLock;
+std::map<SANE_Handle, std::string> HandleNames;
+
 std::mutex CancelLock;
 std::condition_variable CancelReleased;
-bool CancelsHeld = false;
+std::string CancelsHeldFor;
+int CancelsHeldNow = 0;
+std::map<std::string, int> CancelsDoneFor;
+
+std::mutex WarmUpLock;
+std::condition_variable WarmUpChanged;
+std::chrono::milliseconds WarmUpDelay{0};
+bool WarmUpHeedsCancel = false;
+std::set<SANE_Handle> CancelledInWarmUp;
+
+bool InitFails = false;
 
 // libsane's own functions, from the copy the manager library loaded. The test program does not
 // link libsane itself: that would keep it loaded between sessions, and SANE reads
@@ -65,20 +81,93 @@ sane_get_option_descriptor(SANE_Handle Handle, SANE_Int Option) {
   return &ListedResolution;
 }
 
-void HoldCancels(bool Held) {
-  {
-    const std::lock_guard lock(CancelLock);
-    CancelsHeld = Held;
-  }
+void HoldCancels(const char* DeviceName) {
+  const std::lock_guard lock(CancelLock);
+  CancelsHeldFor = DeviceName;
+}
+
+void ReleaseCancels() {
+  std::unique_lock lock(CancelLock);
+  CancelsHeldFor.clear();
   CancelReleased.notify_all();
+  // Bounded: a backend that hangs in its own cancel must fail the test, not stop the run.
+  CancelReleased.wait_for(lock, std::chrono::seconds(10), [] { return CancelsHeldNow == 0; });
+}
+
+int CancelsDone(const char* DeviceName) {
+  const std::lock_guard lock(CancelLock);
+  return CancelsDoneFor[DeviceName];
+}
+
+void WarmUp(std::chrono::milliseconds Delay, bool Heeds) {
+  {
+    const std::lock_guard lock(WarmUpLock);
+    WarmUpDelay = Delay;
+    WarmUpHeedsCancel = Heeds;
+  }
+  WarmUpChanged.notify_all();
+}
+
+void FailNextInit() { InitFails = true; }
+
+extern "C" __attribute__((visibility("default"))) SANE_Status sane_init(
+    SANE_Int* Version, SANE_Auth_Callback Authorize) {
+  if (std::exchange(InitFails, false)) return SANE_STATUS_IO_ERROR;
+  return Real<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>("sane_init")(Version, Authorize);
+}
+
+extern "C" __attribute__((visibility("default"))) SANE_Status sane_open(SANE_String_Const Name,
+                                                                       SANE_Handle* Handle) {
+  const SANE_Status status =
+      Real<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>("sane_open")(Name, Handle);
+  if (status == SANE_STATUS_GOOD) {
+    const std::lock_guard lock(HandleLock);
+    HandleNames[*Handle] = Name;
+  }
+  return status;
+}
+
+extern "C" __attribute__((visibility("default"))) SANE_Status sane_start(SANE_Handle Handle) {
+  {
+    std::unique_lock lock(WarmUpLock);
+    CancelledInWarmUp.erase(Handle);
+    const auto began = std::chrono::steady_clock::now();
+    for (;;) {
+      if (WarmUpHeedsCancel && CancelledInWarmUp.count(Handle) != 0) {
+        CancelledInWarmUp.erase(Handle);
+        return SANE_STATUS_CANCELLED;
+      }
+      const auto ready = began + WarmUpDelay;
+      if (std::chrono::steady_clock::now() >= ready) break;
+      WarmUpChanged.wait_until(lock, ready);
+    }
+  }
+  return Real<SANE_Status (*)(SANE_Handle)>("sane_start")(Handle);
 }
 
 extern "C" __attribute__((visibility("default"))) void sane_cancel(SANE_Handle Handle) {
   {
+    const std::lock_guard lock(WarmUpLock);
+    CancelledInWarmUp.insert(Handle);
+  }
+  WarmUpChanged.notify_all();
+  std::string name;
+  {
+    const std::lock_guard lock(HandleLock);
+    name = HandleNames[Handle];
+  }
+  {
     std::unique_lock lock(CancelLock);
-    CancelReleased.wait(lock, [] { return !CancelsHeld; });
+    ++CancelsHeldNow;
+    CancelReleased.wait(lock, [&] { return CancelsHeldFor.empty() || CancelsHeldFor != name; });
   }
   Real<void (*)(SANE_Handle)>("sane_cancel")(Handle);
+  {
+    const std::lock_guard lock(CancelLock);
+    --CancelsHeldNow;
+    ++CancelsDoneFor[name];
+  }
+  CancelReleased.notify_all();
 }
 
 extern "C" __attribute__((visibility("default"))) SANE_Status sane_control_option(

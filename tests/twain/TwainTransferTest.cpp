@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 
 #include "ErrorGuard.h"
 #include "Exception.h"
+#include "GlobalMemory.h"
 #include "SaneFaults.h"
 #include "SaneTestBackend.h"
 #include "TwainUtils.h"
@@ -328,38 +331,187 @@ TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
   TSaneTestBackend backend;
   TTwain twain;
   QImage bitmap;
-  HoldCancels(true);
+  HoldCancels("test:0");
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
   EXPECT_EQ(bitmap.size(), QSize(157, 196));
   EXPECT_EQ(TransferError(twain, bitmap),
             QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
   ExpectSourceDisabledAndOpen(twain);
-  HoldCancels(false);
+  ReleaseCancels();
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
 }
 
-// Closing the session while such a device still holds its scan: the session ends within seconds
-// instead of waiting for ever, and SANE is left alone for the rest of the run. Its own process,
-// since that run cannot scan again.
-TEST(TwainTransferDeathTest, ClosingWhileADeviceNeverEndsItsScanDoesNotHang) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TSaneTestBackend backend;
-        QImage bitmap;
-        {
-          TTwain twain;
-          HoldCancels(true);
-          if (!twain.TransferImage(bitmap, false, nullptr)) _exit(2);
-        }
-        TTwain later;
-        const QString error = TransferError(later, bitmap);
-        // The worker left behind ends in the library, which stayed loaded for it.
-        HoldCancels(false);
-        QThread::msleep(200);
-        _exit(error == QStringLiteral("TWAIN: The device went offline prior to or during this operation")
-                  ? 0
-                  : 3);
-      },
-      ::testing::ExitedWithCode(0), "");
+namespace {
+
+const QString NotAnswering = QStringLiteral("スキャナーが応答しません。");
+
+// Runs the application's events until Done, at most LimitMs; Done's last answer.
+bool WaitUntil(const std::function<bool()>& Done, int LimitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!Done() && waited.elapsed() < LimitMs) QTest::qWait(20);
+  // The job sets its end just after the device's cancel has come back.
+  QTest::qWait(50);
+  return Done();
+}
+
+}  // namespace
+
+// Closing the session while such a device still holds its scan ends within seconds. SANE cannot
+// start afresh while the device may still run in it: the user is told so, another scanner still
+// scans, and once the device has ended its scan it is used again, all without a restart.
+TEST(TwainTransfer, ADeviceThatNeverEndsItsScanLeavesTheOtherScannersUsable) {
+  TSaneTestBackend backend;
+  QImage bitmap;
+  HoldCancels("test:0");
+  QElapsedTimer closing;
+  {
+    TTwain twain;
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+    closing.start();
+  }
+  EXPECT_LT(closing.elapsed(), 8000);
+  TTwain later;
+  QString told;
+  ReadManagerMessage(told);
+  EXPECT_EQ(TransferError(later, bitmap),
+            QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+  EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
+
+  QStringList listed;
+  QString note;
+  // The line the selection shows about its list, if any.
+  auto readNote = [&note] {
+    note.clear();
+    WhenShown(QStringLiteral("SourceSelectDialog"), [&note](QWidget* Dialog) {
+      if (auto* label = Dialog->findChild<QLabel*>(QStringLiteral("lblListNote")))
+        note = label->text();
+    });
+  };
+  readNote();
+  SelectRowWhenShown(listed, 1);
+  ASSERT_TRUE(later.SelectDevice(nullptr));
+  EXPECT_TRUE(note.contains(QStringLiteral("一覧を新しく読み直せませんでした"))) << note.toStdString();
+  ASSERT_TRUE(later.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(later.Source().ProductName, "test:1");
+
+  ReleaseCancels();
+  // The job left to the device notes its end just after the cancel has come back.
+  QTest::qWait(100);
+  readNote();
+  SelectRowWhenShown(listed, 0);
+  ASSERT_TRUE(later.SelectDevice(nullptr));
+  EXPECT_EQ(note, QString());
+  ASSERT_TRUE(later.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(later.Source().ProductName, "test:0");
+}
+
+// The lamp warms up for seconds in sane_start: the progress window is there during the warm-up,
+// Cancel in it ends the scan as cancelled, and the device scans again at once. A device that
+// looks for a cancel while it warms up stops at once; one that does not is stopped as soon as
+// its start returns.
+TEST(TwainTransfer, CancelDuringTheWarmUpStopsTheScan) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  struct TCase {
+    bool Heeds;
+    std::chrono::milliseconds WarmUp;
+    qint64 AtLeastMs;
+    qint64 AtMostMs;
+  };
+  for (const TCase& c : {TCase{true, std::chrono::seconds(60), 0, 4000},
+                         TCase{false, std::chrono::seconds(2), 2000, 5000}}) {
+    WarmUp(c.WarmUp, c.Heeds);
+    QString label;
+    qint64 shownAt = -1;
+    QElapsedTimer scan;
+    WhenShown(QStringLiteral("ScanProgress"), [&](QWidget* Window) {
+      shownAt = scan.elapsed();
+      label = ProgressWindow(Window)->labelText();
+      QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QImage bitmap;
+    scan.start();
+    EXPECT_EQ(TransferError(twain, bitmap), QStringLiteral("キャンセルされました")) << c.Heeds;
+    const qint64 took = scan.elapsed();
+    WarmUp({}, false);
+    EXPECT_EQ(label, QStringLiteral("スキャナーを準備しています…")) << c.Heeds;
+    EXPECT_GE(shownAt, 0) << c.Heeds;
+    EXPECT_GE(took, c.AtLeastMs) << c.Heeds;
+    EXPECT_LT(took, c.AtMostMs) << c.Heeds;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ExpectSourceDisabledAndOpen(twain);
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr)) << c.Heeds;
+    EXPECT_EQ(bitmap.size(), QSize(157, 196));
+  }
+}
+
+// A device whose start never comes back: neither Cancel nor the application quitting waits for
+// it longer than a few seconds, and the user is told. Once the device does come back and ends the
+// scan left to it, it scans again without a restart.
+TEST(TwainTransfer, ADeviceThatNeverStartsHoldsNeitherCancelNorQuitting) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  for (const bool quit : {false, true}) {
+    WarmUp(std::chrono::hours(1), false);
+    // At quitting the message goes by without waiting for the user.
+    QString told;
+    if (!quit) ReadManagerMessage(told);
+    WhenShown(QStringLiteral("ScanProgress"), [quit](QWidget* Window) {
+      if (quit)
+        QCoreApplication::quit();
+      else
+        QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QImage bitmap;
+    QString error = QStringLiteral("the scan never ended");
+    QElapsedTimer scan;
+    scan.start();
+    if (quit) {
+      QTimer::singleShot(0, [&] { error = TransferError(twain, bitmap); });
+      QCoreApplication::exec();
+    } else {
+      error = TransferError(twain, bitmap);
+    }
+    EXPECT_LT(scan.elapsed(), 9000) << quit;
+    EXPECT_EQ(error, QStringLiteral("転送中にエラー発生")) << quit;
+    if (!quit) {
+      EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
+    }
+    EXPECT_EQ(FindTopLevel<QWidget>(QStringLiteral("ScanProgress")), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ExpectSourceDisabledAndOpen(twain);
+
+    // While the start is still out, the next scan says so at once instead of waiting again.
+    if (!quit) {
+      ReadManagerMessage(told);
+      EXPECT_EQ(TransferError(twain, bitmap),
+                QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+      EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
+    }
+    const int cancels = CancelsDone("test:0");
+    WarmUp({}, false);
+    ASSERT_TRUE(WaitUntil([&] { return CancelsDone("test:0") > cancels; }, 5000));
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr)) << quit;
+    EXPECT_EQ(bitmap.size(), QSize(157, 196));
+  }
+}
+
+// Part of the session's bargain: the image block handed over is the application's to free,
+// whatever the transfer's result, and so are the capability containers.
+TEST(TwainTransfer, NoMemoryBlockOutlivesATransferWhateverItsResult) {
+  // The manager library binds to the test program's exported memory functions, so one count
+  // sees both sides.
+  for (const char* status : {"Default", "SANE_STATUS_IO_ERROR", "SANE_STATUS_CANCELLED"}) {
+    TSaneTestBackend backend({QStringLiteral("read-status-code \"%1\"").arg(status)});
+    TTwain twain;
+    QImage bitmap;
+    const size_t before = GlobalBlocksInUse();
+    TransferError(twain, bitmap);
+    EXPECT_EQ(bitmap.isNull(), std::string(status) != "Default") << status;
+    EXPECT_EQ(GlobalBlocksInUse(), before) << status;
+    twain.SetFloatValue(ICAP_XRESOLUTION, 50);
+    EXPECT_DOUBLE_EQ(twain.GetFloatValue(ICAP_XRESOLUTION), 50);
+    EXPECT_EQ(GlobalBlocksInUse(), before) << status;
+  }
 }
