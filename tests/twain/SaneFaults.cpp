@@ -33,11 +33,18 @@ std::string CancelsHeldFor;
 int CancelsHeldNow = 0;
 std::map<std::string, int> CancelsDoneFor;
 
-std::mutex WarmUpLock;
-std::condition_variable WarmUpChanged;
-std::chrono::milliseconds WarmUpDelay{0};
-bool WarmUpHeedsCancel = false;
-std::set<SANE_Handle> CancelledInWarmUp;
+// How long the device waits before it starts, and before each read.
+struct TStall {
+  std::chrono::milliseconds Delay{0};
+  bool HeedsCancel = false;
+};
+
+std::mutex StallLock;
+std::condition_variable StallChanged;
+TStall StartStall;
+TStall ReadStall;
+// Devices cancelled since their last start.
+std::set<SANE_Handle> Cancelled;
 
 bool InitFails = false;
 
@@ -101,12 +108,35 @@ int CancelsDone(const char* DeviceName) {
 
 void WarmUp(std::chrono::milliseconds Delay, bool Heeds) {
   {
-    const std::lock_guard lock(WarmUpLock);
-    WarmUpDelay = Delay;
-    WarmUpHeedsCancel = Heeds;
+    const std::lock_guard lock(StallLock);
+    StartStall = {Delay, Heeds};
   }
-  WarmUpChanged.notify_all();
+  StallChanged.notify_all();
 }
+
+void ReadsWait(std::chrono::milliseconds Delay, bool Heeds) {
+  {
+    const std::lock_guard lock(StallLock);
+    ReadStall = {Delay, Heeds};
+  }
+  StallChanged.notify_all();
+}
+
+namespace {
+
+// Waits as Stall says, from now: false when a cancel it heeds ended the wait.
+bool WaitOut(SANE_Handle Handle, const TStall& Stall) {
+  std::unique_lock lock(StallLock);
+  const auto began = std::chrono::steady_clock::now();
+  for (;;) {
+    if (Stall.HeedsCancel && Cancelled.count(Handle) != 0) return false;
+    const auto ready = began + Stall.Delay;
+    if (std::chrono::steady_clock::now() >= ready) return true;
+    StallChanged.wait_until(lock, ready);
+  }
+}
+
+}  // namespace
 
 void FailNextInit() { InitFails = true; }
 
@@ -129,28 +159,31 @@ extern "C" __attribute__((visibility("default"))) SANE_Status sane_open(SANE_Str
 
 extern "C" __attribute__((visibility("default"))) SANE_Status sane_start(SANE_Handle Handle) {
   {
-    std::unique_lock lock(WarmUpLock);
-    CancelledInWarmUp.erase(Handle);
-    const auto began = std::chrono::steady_clock::now();
-    for (;;) {
-      if (WarmUpHeedsCancel && CancelledInWarmUp.count(Handle) != 0) {
-        CancelledInWarmUp.erase(Handle);
-        return SANE_STATUS_CANCELLED;
-      }
-      const auto ready = began + WarmUpDelay;
-      if (std::chrono::steady_clock::now() >= ready) break;
-      WarmUpChanged.wait_until(lock, ready);
-    }
+    const std::lock_guard lock(StallLock);
+    Cancelled.erase(Handle);
   }
+  if (!WaitOut(Handle, StartStall)) return SANE_STATUS_CANCELLED;
   return Real<SANE_Status (*)(SANE_Handle)>("sane_start")(Handle);
+}
+
+extern "C" __attribute__((visibility("default"))) SANE_Status sane_read(SANE_Handle Handle,
+                                                                       SANE_Byte* Data,
+                                                                       SANE_Int Length,
+                                                                       SANE_Int* Read) {
+  if (!WaitOut(Handle, ReadStall)) {
+    *Read = 0;
+    return SANE_STATUS_CANCELLED;
+  }
+  return Real<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>("sane_read")(
+      Handle, Data, Length, Read);
 }
 
 extern "C" __attribute__((visibility("default"))) void sane_cancel(SANE_Handle Handle) {
   {
-    const std::lock_guard lock(WarmUpLock);
-    CancelledInWarmUp.insert(Handle);
+    const std::lock_guard lock(StallLock);
+    Cancelled.insert(Handle);
   }
-  WarmUpChanged.notify_all();
+  StallChanged.notify_all();
   std::string name;
   {
     const std::lock_guard lock(HandleLock);

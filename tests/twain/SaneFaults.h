@@ -30,6 +30,8 @@ int CancelsDone(const char* DeviceName);
 // that look for a cancel while they warm up do; the others start once the wait is over. A zero
 // Delay ends the waits under way.
 void WarmUp(std::chrono::milliseconds Delay, bool Heeds);
+// The same before every sane_read, as a device waiting for paper or for its motor.
+void ReadsWait(std::chrono::milliseconds Delay, bool Heeds);
 
 // The next sane_init fails, as when SANE cannot start.
 void FailNextInit();

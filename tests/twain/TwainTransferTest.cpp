@@ -325,8 +325,9 @@ TEST(TwainTransfer, ADevicesListOfResolutionsIsOfferedAsAList) {
 }
 
 // A backend whose sane_cancel does not come back (its reader thread can never end): the frame
-// still arrives, the next scan is refused within seconds instead of waiting for ever, and once
-// the device has ended the scan it works again.
+// still arrives, the next scan is refused within seconds instead of waiting for ever, the
+// window repaints meanwhile under the busy cursor, and once the device has ended the scan it
+// works again.
 TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
   TSaneTestBackend backend;
   TTwain twain;
@@ -334,8 +335,20 @@ TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
   HoldCancels("test:0");
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
   EXPECT_EQ(bitmap.size(), QSize(157, 196));
+  int ticks = 0;
+  bool busy = false;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    busy = busy || QApplication::overrideCursor() != nullptr;
+  });
+  tick.start(100);
   EXPECT_EQ(TransferError(twain, bitmap),
             QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+  tick.stop();
+  // About fifty ticks in the five seconds waited; none when the wait holds the events up.
+  EXPECT_GT(ticks, 20);
+  EXPECT_TRUE(busy);
   ExpectSourceDisabledAndOpen(twain);
   ReleaseCancels();
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
@@ -406,44 +419,52 @@ TEST(TwainTransfer, ADeviceThatNeverEndsItsScanLeavesTheOtherScannersUsable) {
   EXPECT_STREQ(later.Source().ProductName, "test:0");
 }
 
-// The lamp warms up for seconds in sane_start: the progress window is there during the warm-up,
-// Cancel in it ends the scan as cancelled, and the device scans again at once. A device that
-// looks for a cancel while it warms up stops at once; one that does not is stopped as soon as
-// its start returns.
-TEST(TwainTransfer, CancelDuringTheWarmUpStopsTheScan) {
+// The device keeps a call waiting for seconds: sane_start while its lamp warms up, or a read
+// while it waits for its motor. The progress window is there meanwhile, Cancel in it ends the scan
+// as cancelled, and the device scans again at once. A device that looks for a cancel while it
+// waits stops at once; one that does not is stopped as soon as its call returns.
+TEST(TwainTransfer, CancelWhileTheDeviceWaitsStopsTheScan) {
   TSaneTestBackend backend;
   TTwain twain;
+  const QString warmingUp = QStringLiteral("スキャナーを準備しています…");
+  const QString scanning = QStringLiteral("スキャンしています…");
+  // Closed if it comes, so that a device taken for stuck fails the test instead of holding it.
+  QString told;
+  ReadManagerMessage(told);
   struct TCase {
+    bool InStart;
     bool Heeds;
-    std::chrono::milliseconds WarmUp;
+    std::chrono::milliseconds Wait;
+    QString Label;
     qint64 AtLeastMs;
     qint64 AtMostMs;
   };
-  for (const TCase& c : {TCase{true, std::chrono::seconds(60), 0, 4000},
-                         TCase{false, std::chrono::seconds(2), 2000, 5000}}) {
-    WarmUp(c.WarmUp, c.Heeds);
+  for (const TCase& c : {TCase{true, true, std::chrono::seconds(60), warmingUp, 0, 4000},
+                         TCase{true, false, std::chrono::seconds(2), warmingUp, 2000, 5000},
+                         TCase{false, true, std::chrono::seconds(60), scanning, 0, 4000}}) {
+    const std::string name = std::string(c.InStart ? "start" : "read") + (c.Heeds ? ", heeds" : "");
+    (c.InStart ? WarmUp : ReadsWait)(c.Wait, c.Heeds);
     QString label;
-    qint64 shownAt = -1;
     QElapsedTimer scan;
     WhenShown(QStringLiteral("ScanProgress"), [&](QWidget* Window) {
-      shownAt = scan.elapsed();
       label = ProgressWindow(Window)->labelText();
       QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
     });
     QImage bitmap;
     scan.start();
-    EXPECT_EQ(TransferError(twain, bitmap), QStringLiteral("キャンセルされました")) << c.Heeds;
+    EXPECT_EQ(TransferError(twain, bitmap), QStringLiteral("キャンセルされました")) << name;
     const qint64 took = scan.elapsed();
     WarmUp({}, false);
-    EXPECT_EQ(label, QStringLiteral("スキャナーを準備しています…")) << c.Heeds;
-    EXPECT_GE(shownAt, 0) << c.Heeds;
-    EXPECT_GE(took, c.AtLeastMs) << c.Heeds;
-    EXPECT_LT(took, c.AtMostMs) << c.Heeds;
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ReadsWait({}, false);
+    EXPECT_EQ(label, c.Label) << name;
+    EXPECT_GE(took, c.AtLeastMs) << name;
+    EXPECT_LT(took, c.AtMostMs) << name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << name;
     ExpectSourceDisabledAndOpen(twain);
-    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr)) << c.Heeds;
-    EXPECT_EQ(bitmap.size(), QSize(157, 196));
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr)) << name;
+    EXPECT_EQ(bitmap.size(), QSize(157, 196)) << name;
   }
+  EXPECT_EQ(told, QString());
 }
 
 // A device whose start never comes back: neither Cancel nor the application quitting waits for

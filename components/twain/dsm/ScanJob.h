@@ -25,24 +25,23 @@ struct TScanCancelled {};
 // Cancel. SANE lets sane_cancel be called while another call on the handle is still running; for
 // many backends it is the only way to end a start that waits for the lamp or a read that waits
 // for the device. Cancel therefore has the device told from a thread of its own, so that the
-// user-interface thread never waits inside the backend: a pending start at once, a pending read
-// only once it has had a moment to return by itself, since a scan ended between two reads races
-// nothing inside the backend (the test backend, cancelled under a read, closes the pipe that read
-// uses). A device that ignores the request is stopped by the worker before its next call. Either
-// way the worker ends the scan with its own sane_cancel once the call it was in has returned, as
-// the standard asks, and never while the other one is under way.
+// user-interface thread never waits inside the backend: during a start at once, during a read
+// only once the read has had a moment to return by itself, since a scan ended between two reads
+// races nothing inside the backend (the test backend, cancelled under a read, closes the pipe
+// that read uses). A device that ignores the request is stopped by the worker before its next
+// call. Either way the worker ends the scan with its own sane_cancel once the call it was in has
+// returned, as the standard asks, and never while the other one is under way.
 //
 // What no caller can prevent. Backends that read the device on a thread of their own (the test
 // backend and the others built on sanei_thread) stop that thread in sane_cancel with an
 // asynchronous pthread_cancel and then wait for it. Landing while the thread is still starting,
 // inside the allocator, it leaves the allocator locked: the thread can never end and sane_cancel
 // waits for it for ever (seen about once in a few hundred to a few thousand cancels sent right
-// after the start, never once the thread was running). No sane_cancel therefore reaches the device
-// sooner than ReaderStartTime after sane_start was called or returned; that makes the hang rare,
-// not impossible, since the thread that hangs is the backend's own and only ending the process
-// ends it. What is certain is that nobody waits for such a device
-// without a limit: a job that does not end is left to it (Abandon), and its handle is closed only
-// once it has ended.
+// after the start, never once the thread was running). No sane_cancel therefore reaches the
+// device sooner than ReaderStartTime after sane_start was called or returned. That makes the hang
+// rare, not impossible: the thread that hangs is the backend's own, and only the end of the
+// process ends it. What is certain is that nobody waits for such a device without a limit: a job
+// that does not end is left to it (Abandon), and its handle is closed only once it has ended.
 class TScanJob {
  public:
   // FrameReady runs on the worker thread once the frame is read or the scan has failed.
