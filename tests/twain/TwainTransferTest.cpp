@@ -131,6 +131,9 @@ const QSize SlowFrame(629, 787);
 
 QProgressDialog* ProgressWindow(QWidget* Widget) { return qobject_cast<QProgressDialog*>(Widget); }
 
+// How the manager's message about a device that does not answer begins.
+const QString NotAnswering = QStringLiteral("スキャナーが応答しません。");
+
 }  // namespace
 
 TEST(TwainTransfer, SlowScanShowsItsProgressAndGoesAwayWhenDone) {
@@ -343,12 +346,15 @@ TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
     busy = busy || QApplication::overrideCursor() != nullptr;
   });
   tick.start(100);
+  QString told;
+  ReadManagerMessage(told);
   EXPECT_EQ(TransferError(twain, bitmap),
             QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
   tick.stop();
   // About fifty ticks in the five seconds waited; none when the wait holds the events up.
   EXPECT_GT(ticks, 20);
   EXPECT_TRUE(busy);
+  EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
   ExpectSourceDisabledAndOpen(twain);
   ReleaseCancels();
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
@@ -356,7 +362,6 @@ TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
 
 namespace {
 
-const QString NotAnswering = QStringLiteral("スキャナーが応答しません。");
 
 // Runs the application's events until Done, at most LimitMs; Done's last answer.
 bool WaitUntil(const std::function<bool()>& Done, int LimitMs) {

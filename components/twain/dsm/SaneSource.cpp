@@ -66,8 +66,10 @@ TSaneSource::~TSaneSource() {
 void TSaneSource::AwaitEndOfLastScan() {
   if (!FLastScan) return;
   // A device that takes longer is reported offline, and waited for again next time.
-  Require(WaitResponsively([this] { return FLastScan->Ended(); }, EndOfScanLimit),
-          TWCC_CHECKDEVICEONLINE);
+  if (!WaitResponsively([this] { return FLastScan->Ended(); }, EndOfScanLimit)) {
+    ShowManagerMessage(FParent, NotAnsweringText());
+    throw TSourceFailure{TWCC_CHECKDEVICEONLINE};
+  }
   FLastScan.reset();
 }
 
