@@ -13,10 +13,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The time a backend's own reader thread gets after sane_start was called or returned before any
-// sane_cancel may stop it (see TScanJob). Measured with the test backend: of the cancels sent
-// right after a first read failed, one in a few hundred to a few thousand hung; of 4000 sent after
-// this wait, none. The wait costs nothing the user sees: it is on the worker or the canceller,
-// and a scan that runs for longer never waits.
+// sane_cancel may stop it (see TScanJob). Measured with the test backend: of some 21000 cancels
+// sent right after a first read failed, 7 hung; of 10000 sent after this wait, none. The wait
+// costs nothing the user sees: it is on the worker or the canceller, and a scan that runs for
+// longer never waits.
 constexpr auto ReaderStartTime = std::chrono::milliseconds(100);
 
 // How long a pending read may return by itself after Cancel before the device is told.
