@@ -1,5 +1,6 @@
 #include "GlobalMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@ namespace {
 
 // Marks live blocks, so that a stray or freed handle is refused instead of being read as one.
 constexpr uint64_t kLiveBlock = 0x4B434F4C424C4742ull;
+
+std::atomic<size_t> BlocksInUse{0};
 
 struct alignas(std::max_align_t) BlockHeader {
   uint64_t Tag;
@@ -29,6 +32,7 @@ HGLOBAL GlobalAlloc(size_t Size) {
   if (header == nullptr) return nullptr;
   header->Tag = kLiveBlock;
   header->Size = Size;
+  ++BlocksInUse;
   return header;
 }
 
@@ -49,9 +53,12 @@ void GlobalFree(HGLOBAL Handle) {
   if (header == nullptr) return;
   header->Tag = 0;
   std::free(header);
+  --BlocksInUse;
 }
 
 size_t GlobalSize(HGLOBAL Handle) {
   BlockHeader* header = HeaderOf(Handle);
   return header != nullptr ? header->Size : 0;
 }
+
+size_t GlobalBlocksInUse() { return BlocksInUse; }

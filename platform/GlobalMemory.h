@@ -16,3 +16,7 @@ void GlobalUnlock(HGLOBAL Handle);
 void GlobalFree(HGLOBAL Handle);
 // The size asked for at allocation; 0 for a null or foreign handle.
 size_t GlobalSize(HGLOBAL Handle);
+// Blocks allocated and not yet freed by these functions. The program and the manager library each
+// link a copy of them; the count covers both where one binds to the other's (as the scanner tests
+// arrange), else only this copy's.
+size_t GlobalBlocksInUse();

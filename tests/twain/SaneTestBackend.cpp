@@ -1,3 +1,4 @@
+#include <QMessageBox>
 #include <QTest>
 #include <QPushButton>
 #include <QListWidget>
@@ -161,5 +162,12 @@ void SelectRowWhenShown(QStringList& Listed, int Row) {
     for (int i = 0; i < list->count(); ++i) Listed << list->item(i)->text();
     list->setCurrentRow(Row);
     QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("btnSelect")), Qt::LeftButton);
+  });
+}
+
+void ReadManagerMessage(QString& Text) {
+  WhenShown(QStringLiteral("SourceManagerMessage"), [&Text](QWidget* Box) {
+    Text = static_cast<QMessageBox*>(Box)->text();
+    static_cast<QMessageBox*>(Box)->accept();
   });
 }

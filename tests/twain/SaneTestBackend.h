@@ -71,3 +71,6 @@ void WhenShown(const QString& Name, std::function<void(QWidget*)> Work);
 // When the source-selection dialog comes up, its entries go to Listed, then the row is chosen
 // and 選択 clicked, as a user does.
 void SelectRowWhenShown(QStringList& Listed, int Row);
+
+// When the manager's own message comes up, its text goes to Text and OK is pressed.
+void ReadManagerMessage(QString& Text);

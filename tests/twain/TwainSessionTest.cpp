@@ -9,6 +9,7 @@
 
 #include "ErrorGuard.h"
 #include "Exception.h"
+#include "SaneFaults.h"
 #include "SaneTestBackend.h"
 #include "TwainUtils.h"
 
@@ -189,4 +190,65 @@ TEST(TwainDevices, TheChosenScannerIsTheDefaultOfLaterRunsUntilItIsGone) {
   TTwain thirdRun;
   ASSERT_TRUE(thirdRun.TransferImage(bitmap, false, nullptr));
   EXPECT_STREQ(thirdRun.Source().ProductName, "test:0");
+}
+
+// SANE does not start when the user asks for the list: the manager says so instead of showing
+// nothing, and the next choice starts it again.
+TEST(TwainDevices, ChoosingWhenSaneCannotStartSaysSo) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  TSelectionSeen seen;
+  AnswerSelection(seen, -1);
+  EXPECT_FALSE(twain.SelectDevice(nullptr));
+  FailNextInit();
+  QString told;
+  ReadManagerMessage(told);
+  EXPECT_FALSE(twain.SelectDevice(nullptr));
+  EXPECT_TRUE(told.startsWith(QStringLiteral("SANE を開始できないため、スキャナーの一覧を読み込めませんでした。")))
+      << told.toStdString();
+  EXPECT_TRUE(twain.ManagerOpen());
+  AnswerSelection(seen, 1);
+  ASSERT_TRUE(twain.SelectDevice(nullptr));
+  EXPECT_STREQ(twain.Source().ProductName, "test:1");
+}
+
+namespace {
+
+// The names SANE gives the test backend's devices, as dll.aliases renames them.
+void NameDevices(const TSaneTestBackend& Backend, const QByteArray& Aliases) {
+  QFile file(Backend.Path() + QStringLiteral("/dll.aliases"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(Aliases);
+}
+
+}  // namespace
+
+// A scanner switched off and on again comes back under another name (a USB scanner's SANE name
+// holds its bus address). The scan that met the switched-off scanner fails; the next one finds
+// it under its new name, without a new choice and without a restart.
+TEST(TwainDevices, AScannerBackUnderAnotherNameIsFoundAtTheNextScan) {
+  TSaneTestBackend backend;
+  NameDevices(backend, "alias scanner-5 test:0\nhide test:1\n");
+  TTwain twain;
+  TSelectionSeen seen;
+  AnswerSelection(seen, 0);
+  ASSERT_TRUE(twain.SelectDevice(nullptr));
+  ASSERT_EQ(seen.Listed.size(), 1);
+  EXPECT_TRUE(seen.Listed[0].startsWith(QStringLiteral("scanner-5")))
+      << seen.Listed[0].toStdString();
+  QImage bitmap;
+  ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+
+  FailNextOptionCall("resolution", SANE_ACTION_GET_VALUE, SANE_STATUS_IO_ERROR);
+  EXPECT_EQ(ErrorOf([&] { twain.TransferImage(bitmap, false, nullptr); }),
+            QStringLiteral("転送中にエラー発生"));
+  NameDevices(backend, "alias scanner-6 test:0\nhide test:1\n");
+  QString scannedWith;
+  WhenShown(QStringLiteral("ScanDialog"), [&](QWidget* Dialog) {
+    scannedWith = Dialog->windowTitle();
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("btnScan")), Qt::LeftButton);
+  });
+  ASSERT_TRUE(twain.TransferImage(bitmap, true, nullptr));
+  EXPECT_EQ(scannedWith, QStringLiteral("scanner-6"));
+  EXPECT_EQ(bitmap.size(), QSize(157, 196));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "../AccessibleNames.h"
 #include "ErrorGuard.h"
 #include "Exception.h"
+#include "GlobalMemory.h"
 #include "SaneFaults.h"
 #include "SaneTestBackend.h"
 #include "TwainUtils.h"
@@ -128,6 +131,9 @@ const QStringList SlowDevice{QStringLiteral("resolution 200"), QStringLiteral("r
 const QSize SlowFrame(629, 787);
 
 QProgressDialog* ProgressWindow(QWidget* Widget) { return qobject_cast<QProgressDialog*>(Widget); }
+
+// How the manager's message about a device that does not answer begins.
+const QString NotAnswering = QStringLiteral("スキャナーが応答しません。");
 
 }  // namespace
 
@@ -329,44 +335,216 @@ TEST(TwainTransfer, ADevicesListOfResolutionsIsOfferedAsAList) {
 }
 
 // A backend whose sane_cancel does not come back (its reader thread can never end): the frame
-// still arrives, the next scan is refused within seconds instead of waiting for ever, and once
-// the device has ended the scan it works again.
+// still arrives, the next scan is refused within seconds instead of waiting for ever, the
+// window repaints meanwhile under the busy cursor, and once the device has ended the scan it
+// works again.
 TEST(TwainTransfer, ADeviceThatDoesNotEndItsScanNeverStopsTheProgram) {
   TSaneTestBackend backend;
   TTwain twain;
   QImage bitmap;
-  HoldCancels(true);
+  HoldCancels("test:0");
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
   EXPECT_EQ(bitmap.size(), QSize(157, 196));
+  int ticks = 0;
+  bool busy = false;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    busy = busy || QApplication::overrideCursor() != nullptr;
+  });
+  tick.start(100);
+  QString told;
+  ReadManagerMessage(told);
   EXPECT_EQ(TransferError(twain, bitmap),
             QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+  tick.stop();
+  // About fifty ticks in the five seconds waited; none when the wait holds the events up.
+  EXPECT_GT(ticks, 20);
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
   ExpectSourceDisabledAndOpen(twain);
-  HoldCancels(false);
+  ReleaseCancels();
   ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
 }
 
-// Closing the session while such a device still holds its scan: the session ends within seconds
-// instead of waiting for ever, and SANE is left alone for the rest of the run. Its own process,
-// since that run cannot scan again.
-TEST(TwainTransferDeathTest, ClosingWhileADeviceNeverEndsItsScanDoesNotHang) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TSaneTestBackend backend;
-        QImage bitmap;
-        {
-          TTwain twain;
-          HoldCancels(true);
-          if (!twain.TransferImage(bitmap, false, nullptr)) _exit(2);
-        }
-        TTwain later;
-        const QString error = TransferError(later, bitmap);
-        // The worker left behind ends in the library, which stayed loaded for it.
-        HoldCancels(false);
-        QThread::msleep(200);
-        _exit(error == QStringLiteral("TWAIN: The device went offline prior to or during this operation")
-                  ? 0
-                  : 3);
-      },
-      ::testing::ExitedWithCode(0), "");
+namespace {
+
+
+// Runs the application's events until Done, at most LimitMs; Done's last answer.
+bool WaitUntil(const std::function<bool()>& Done, int LimitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!Done() && waited.elapsed() < LimitMs) QTest::qWait(20);
+  // The job sets its end just after the device's cancel has come back.
+  QTest::qWait(50);
+  return Done();
+}
+
+}  // namespace
+
+// Closing the session while such a device still holds its scan ends within seconds. SANE cannot
+// start afresh while the device may still run in it: the user is told so, another scanner still
+// scans, and once the device has ended its scan it is used again, all without a restart.
+TEST(TwainTransfer, ADeviceThatNeverEndsItsScanLeavesTheOtherScannersUsable) {
+  TSaneTestBackend backend;
+  QImage bitmap;
+  HoldCancels("test:0");
+  QElapsedTimer closing;
+  {
+    TTwain twain;
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr));
+    closing.start();
+  }
+  EXPECT_LT(closing.elapsed(), 8000);
+  TTwain later;
+  QString told;
+  ReadManagerMessage(told);
+  EXPECT_EQ(TransferError(later, bitmap),
+            QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+  EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
+
+  QStringList listed;
+  QString note;
+  // The line the selection shows about its list, if any.
+  auto readNote = [&note] {
+    note.clear();
+    WhenShown(QStringLiteral("SourceSelectDialog"), [&note](QWidget* Dialog) {
+      if (auto* label = Dialog->findChild<QLabel*>(QStringLiteral("lblListNote")))
+        note = label->text();
+    });
+  };
+  readNote();
+  SelectRowWhenShown(listed, 1);
+  ASSERT_TRUE(later.SelectDevice(nullptr));
+  EXPECT_TRUE(note.contains(QStringLiteral("一覧を新しく読み直せませんでした"))) << note.toStdString();
+  ASSERT_TRUE(later.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(later.Source().ProductName, "test:1");
+
+  ReleaseCancels();
+  // The job left to the device notes its end just after the cancel has come back.
+  QTest::qWait(100);
+  readNote();
+  SelectRowWhenShown(listed, 0);
+  ASSERT_TRUE(later.SelectDevice(nullptr));
+  EXPECT_EQ(note, QString());
+  ASSERT_TRUE(later.TransferImage(bitmap, false, nullptr));
+  EXPECT_STREQ(later.Source().ProductName, "test:0");
+}
+
+// The device keeps a call waiting for seconds: sane_start while its lamp warms up, or a read
+// while it waits for its motor. The progress window is there meanwhile, Cancel in it ends the scan
+// as cancelled, and the device scans again at once. A device that looks for a cancel while it
+// waits stops at once; one that does not is stopped as soon as its call returns.
+TEST(TwainTransfer, CancelWhileTheDeviceWaitsStopsTheScan) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  const QString warmingUp = QStringLiteral("スキャナーを準備しています…");
+  const QString scanning = QStringLiteral("スキャンしています…");
+  // Closed if it comes, so that a device taken for stuck fails the test instead of holding it.
+  QString told;
+  ReadManagerMessage(told);
+  struct TCase {
+    bool InStart;
+    bool Heeds;
+    std::chrono::milliseconds Wait;
+    QString Label;
+    qint64 AtLeastMs;
+    qint64 AtMostMs;
+  };
+  for (const TCase& c : {TCase{true, true, std::chrono::seconds(60), warmingUp, 0, 4000},
+                         TCase{true, false, std::chrono::seconds(2), warmingUp, 2000, 5000},
+                         TCase{false, true, std::chrono::seconds(60), scanning, 0, 4000}}) {
+    const std::string name = std::string(c.InStart ? "start" : "read") + (c.Heeds ? ", heeds" : "");
+    (c.InStart ? WarmUp : ReadsWait)(c.Wait, c.Heeds);
+    QString label;
+    QElapsedTimer scan;
+    WhenShown(QStringLiteral("ScanProgress"), [&](QWidget* Window) {
+      label = ProgressWindow(Window)->labelText();
+      QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QImage bitmap;
+    scan.start();
+    EXPECT_EQ(TransferError(twain, bitmap), QStringLiteral("キャンセルされました")) << name;
+    const qint64 took = scan.elapsed();
+    WarmUp({}, false);
+    ReadsWait({}, false);
+    EXPECT_EQ(label, c.Label) << name;
+    EXPECT_GE(took, c.AtLeastMs) << name;
+    EXPECT_LT(took, c.AtMostMs) << name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << name;
+    ExpectSourceDisabledAndOpen(twain);
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr)) << name;
+    EXPECT_EQ(bitmap.size(), QSize(157, 196)) << name;
+  }
+  EXPECT_EQ(told, QString());
+}
+
+// A device whose start never comes back: neither Cancel nor the application quitting waits for
+// it longer than a few seconds, and the user is told. Once the device does come back and ends the
+// scan left to it, it scans again without a restart.
+TEST(TwainTransfer, ADeviceThatNeverStartsHoldsNeitherCancelNorQuitting) {
+  TSaneTestBackend backend;
+  TTwain twain;
+  for (const bool quit : {false, true}) {
+    WarmUp(std::chrono::hours(1), false);
+    // At quitting the message goes by without waiting for the user.
+    QString told;
+    if (!quit) ReadManagerMessage(told);
+    WhenShown(QStringLiteral("ScanProgress"), [quit](QWidget* Window) {
+      if (quit)
+        QCoreApplication::quit();
+      else
+        QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QImage bitmap;
+    QString error = QStringLiteral("the scan never ended");
+    QElapsedTimer scan;
+    scan.start();
+    if (quit) {
+      QTimer::singleShot(0, [&] { error = TransferError(twain, bitmap); });
+      QCoreApplication::exec();
+    } else {
+      error = TransferError(twain, bitmap);
+    }
+    EXPECT_LT(scan.elapsed(), 9000) << quit;
+    EXPECT_EQ(error, QStringLiteral("転送中にエラー発生")) << quit;
+    if (!quit) {
+      EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
+    }
+    EXPECT_EQ(FindTopLevel<QWidget>(QStringLiteral("ScanProgress")), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ExpectSourceDisabledAndOpen(twain);
+
+    // While the start is still out, the next scan says so at once instead of waiting again.
+    if (!quit) {
+      ReadManagerMessage(told);
+      EXPECT_EQ(TransferError(twain, bitmap),
+                QStringLiteral("TWAIN: The device went offline prior to or during this operation"));
+      EXPECT_TRUE(told.startsWith(NotAnswering)) << told.toStdString();
+    }
+    const int cancels = CancelsDone("test:0");
+    WarmUp({}, false);
+    ASSERT_TRUE(WaitUntil([&] { return CancelsDone("test:0") > cancels; }, 5000));
+    ASSERT_TRUE(twain.TransferImage(bitmap, false, nullptr)) << quit;
+    EXPECT_EQ(bitmap.size(), QSize(157, 196));
+  }
+}
+
+// Part of the session's bargain: the image block handed over is the application's to free,
+// whatever the transfer's result, and so are the capability containers.
+TEST(TwainTransfer, NoMemoryBlockOutlivesATransferWhateverItsResult) {
+  // The manager library binds to the test program's exported memory functions, so one count
+  // sees both sides.
+  for (const char* status : {"Default", "SANE_STATUS_IO_ERROR", "SANE_STATUS_CANCELLED"}) {
+    TSaneTestBackend backend({QStringLiteral("read-status-code \"%1\"").arg(status)});
+    TTwain twain;
+    QImage bitmap;
+    const size_t before = GlobalBlocksInUse();
+    TransferError(twain, bitmap);
+    EXPECT_EQ(bitmap.isNull(), std::string(status) != "Default") << status;
+    EXPECT_EQ(GlobalBlocksInUse(), before) << status;
+    twain.SetFloatValue(ICAP_XRESOLUTION, 50);
+    EXPECT_DOUBLE_EQ(twain.GetFloatValue(ICAP_XRESOLUTION), 50);
+    EXPECT_EQ(GlobalBlocksInUse(), before) << status;
+  }
 }

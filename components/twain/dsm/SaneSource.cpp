@@ -1,12 +1,12 @@
 #include "SaneSource.h"
 
 #include <QCoreApplication>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "ManagerMessage.h"
 #include "SaneDib.h"
 #include "SaneOptions.h"
 #include "ScanJob.h"
@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* ModeOption = "mode";
 constexpr const char* ResolutionOption = "resolution";
-
-// How long the next use of the device waits for it to end the last scan. A device that takes
-// longer is reported offline (and asked again next time) rather than waited for.
-constexpr auto EndOfScanLimit = std::chrono::seconds(5);
 
 // Statuses after which the handle is not to be trusted: the device stopped answering, or the
 // backend answered with no status SANE knows.
@@ -49,19 +45,17 @@ QEvent::Type TSourceEvent::EventType() {
   return type;
 }
 
-TSaneSource::TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity,
-                         std::function<void()> RestartSane)
-    : FDeviceName(DeviceName),
-      FRestartSane(std::move(RestartSane)),
-      FNetworkDevice(DeviceName.rfind("net:", 0) == 0),
-      FIdentity(Identity) {
+TSaneSource::TSaneSource(const TListedDevice& Device, TSourceHost Host)
+    : FHost(std::move(Host)), FIdentity(Device.Identity) {
+  UseDevice(Device);
   OpenDevice();
 }
 
 TSaneSource::~TSaneSource() {
   delete FDialog;
-  if (FLastScan && !FLastScan->WaitForEnd(EndOfScanLimit)) {
-    // The device never ended its last scan: the handle stays with the worker, never closed.
+  if (FLastScan &&
+      !WaitResponsively([this] { return FLastScan->Ended(); }, EndOfScanLimit)) {
+    // The device never ended its last scan: the handle stays with the job.
     FLastScan.release()->Abandon();
     return;
   }
@@ -71,8 +65,21 @@ TSaneSource::~TSaneSource() {
 
 void TSaneSource::AwaitEndOfLastScan() {
   if (!FLastScan) return;
-  Require(FLastScan->WaitForEnd(EndOfScanLimit), TWCC_CHECKDEVICEONLINE);
+  // A device that takes longer is reported offline, and waited for again next time.
+  if (!WaitResponsively([this] { return FLastScan->Ended(); }, EndOfScanLimit)) {
+    ShowManagerMessage(FParent, NotAnsweringText());
+    throw TSourceFailure{TWCC_CHECKDEVICEONLINE};
+  }
   FLastScan.reset();
+}
+
+void TSaneSource::UseDevice(const TListedDevice& Device) {
+  FDeviceName = Device.Name;
+  FNetworkDevice = Device.Name.rfind("net:", 0) == 0;
+  // The application goes on addressing the source by the id it opened.
+  const TW_UINT32 id = FIdentity.Id;
+  FIdentity = Device.Identity;
+  FIdentity.Id = id;
 }
 
 void TSaneSource::OpenDevice() {
@@ -91,8 +98,19 @@ void TSaneSource::CloseDevice() {
 void TSaneSource::OpenAfreshWhenNeeded() {
   if (!FDeviceLost && !FNetworkDevice) return;
   CloseDevice();
-  FRestartSane();
-  OpenDevice();
+  FHost.RestartSane();
+  try {
+    OpenDevice();
+  } catch (const TSourceFailure&) {
+    // A scanner switched off and on again may come back under another name (a new USB address).
+    const std::optional<TListedDevice> replacement = FHost.Replacement(FDeviceName);
+    if (!replacement) {
+      if (TScanJob::AnyStuck()) ShowManagerMessage(FParent, NotAnsweringText());
+      throw;
+    }
+    UseDevice(*replacement);
+    OpenDevice();
+  }
   ReapplySettings();
 }
 
@@ -162,14 +180,15 @@ TW_UINT16 TSaneSource::Dispatch(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_M
 
 TW_UINT16 TSaneSource::Enable(const TW_USERINTERFACE& UserInterface) {
   Require(FState == TState::Open);
+  auto* parent = static_cast<QWidget*>(UserInterface.hParent);
+  // The source's messages and its progress stand over the application's window given here.
+  FParent = parent;
   AwaitEndOfLastScan();
   OpenAfreshWhenNeeded();
-  auto* parent = static_cast<QWidget*>(UserInterface.hParent);
   if (UserInterface.ShowUI)
     ShowDialog(parent, UserInterface.ModalUI);
   else
     Post(MSG_XFERREADY);
-  FParent = parent;
   FState = TState::Enabled;
   return TWRC_SUCCESS;
 }
@@ -253,9 +272,23 @@ TW_UINT16 TSaneSource::TransferNative(TW_HANDLE& Image) {
   const TSaneOptions options(Device());
   const int32_t dpi =
       options.Has(ResolutionOption) ? SANE_UNFIX(options.Number(ResolutionOption)) : 0;
-  TScanProgress progress(FParent);
-  FLastScan = std::make_unique<TScanJob>(FDevice, [&progress] { progress.FrameReady(); });
-  progress.Wait(*FLastScan);
+  bool ended = true;
+  {
+    TScanProgress progress(FParent);
+    FLastScan = std::make_unique<TScanJob>(FDevice, [&progress] { progress.FrameReady(); });
+    if (!progress.Wait(*FLastScan)) {
+      // The device did not stop when asked: the job keeps the handle, and the next scan opens
+      // the device again.
+      FLastScan.release()->Abandon();
+      FDevice = nullptr;
+      FDeviceLost = true;
+      ended = false;
+    }
+  }
+  if (!ended) {
+    ShowManagerMessage(FParent, NotAnsweringText());
+    throw TSourceFailure{TWCC_CHECKDEVICEONLINE};
+  }
   try {
     SANE_Parameters params;
     const std::vector<uint8_t> data = FLastScan->TakeFrame(params);

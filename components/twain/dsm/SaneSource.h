@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ScanDialog.h"
@@ -14,6 +15,24 @@
 
 class TSaneSource;
 class TScanJob;
+
+// A device SANE lists, as the manager offers it.
+struct TListedDevice {
+  std::string Name;
+  TW_IDENTITY Identity;
+};
+
+// What a source asks of its manager when it opens its device again after the device failed
+// (unplugged, switched off, its network connection lost), and a network device at every scan.
+struct TSourceHost {
+  // Starts SANE afresh, so that devices plugged in or renumbered since are found, unless another
+  // source still uses it or a device that never ended its scan may still run inside it.
+  std::function<void()> RestartSane;
+  // The device to use instead of Lost, which no longer opens, from the list read afresh: none when
+  // Lost is still listed (it is there but does not answer) or nothing is listed; else the default
+  // device, as for a remembered scanner that is gone.
+  std::function<std::optional<TListedDevice>(const std::string& Lost)> Replacement;
+};
 
 // What a source has to tell the application: posted to the source, and recognised when the
 // application hands it back through MSG_PROCESSEVENT.
@@ -32,10 +51,7 @@ class TSourceEvent : public QEvent {
 class TSaneSource : public QObject {
   Q_OBJECT
  public:
-  // RestartSane lets the source start SANE afresh before it opens its device again after the
-  // device failed (unplugged, switched off, its network connection lost).
-  TSaneSource(const std::string& DeviceName, const TW_IDENTITY& Identity,
-              std::function<void()> RestartSane);
+  TSaneSource(const TListedDevice& Device, TSourceHost Host);
   ~TSaneSource() override;
 
   const TW_IDENTITY& Identity() const { return FIdentity; }
@@ -58,6 +74,7 @@ class TSaneSource : public QObject {
   void CloseDevice();
   void AwaitEndOfLastScan();
   void OpenAfreshWhenNeeded();
+  void UseDevice(const TListedDevice& Device);
   void NoteFailure(SANE_Status Cause);
   void ReapplySettings();
   SANE_Handle Device() const;
@@ -67,12 +84,12 @@ class TSaneSource : public QObject {
   void Require(bool Condition, TW_UINT16 Failure = TWCC_SEQERROR) const;
 
   std::string FDeviceName;
-  std::function<void()> FRestartSane;
+  TSourceHost FHost;
   SANE_Handle FDevice = nullptr;
   bool FDeviceLost = false;
   // The net backend does not survive a call over a connection that has gone (the server
   // stopped, the network failed): a network device is opened afresh for every scan.
-  bool FNetworkDevice;
+  bool FNetworkDevice = false;
   // The settings taken last, given again to a device opened afresh.
   QString FMode;
   SANE_Fixed FResolution = 0;
@@ -82,6 +99,7 @@ class TSaneSource : public QObject {
   QPointer<TScanDialog> FDialog;
   // The last scan, which the device may still be ending (sane_cancel) after its frame came.
   std::unique_ptr<TScanJob> FLastScan;
-  // The application's window given at enabling: the progress indicator stands over it.
+  // The application's window given at enabling: the progress indicator and the source's
+  // messages stand over it.
   QPointer<QWidget> FParent;
 };

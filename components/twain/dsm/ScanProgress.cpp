@@ -1,11 +1,28 @@
 #include "ScanProgress.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <algorithm>
 #include <limits>
 
 #include "BoxNames.h"
 #include "ScanJob.h"
+
+bool WaitResponsively(const std::function<bool()>& Done, std::chrono::milliseconds Limit) {
+  if (Done()) return true;
+  const TBusyCursor busy;
+  const QDeadlineTimer deadline(Limit);
+  // Wakes the wait below to look again.
+  QTimer poll;
+  poll.start(20);
+  while (!Done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                    QEventLoop::ExcludeUserInputEvents);
+  }
+  return true;
+}
 
 TScanProgress::TScanProgress(QWidget* Parent)
     : FDialog(QStringLiteral("スキャナーを準備しています…"), QStringLiteral("キャンセル"), 0, 0,
@@ -43,18 +60,20 @@ void TScanProgress::Update(const TScanJob& Job) {
   FDialog.setValue(static_cast<int>(std::min(Job.BytesRead(), expected) * Steps / expected));
 }
 
-void TScanProgress::Wait(TScanJob& Job) {
-  QObject::connect(&FDialog, &QProgressDialog::canceled, [this, &Job] {
-    Job.Cancel();
+bool TScanProgress::Wait(TScanJob& Job) {
+  QObject::connect(&FDialog, &QProgressDialog::canceled, [this] {
     FDialog.setLabelText(QStringLiteral("キャンセルしています…"));
     if (auto* button = FDialog.findChild<QPushButton*>()) button->setEnabled(false);
+    FLoop.quit();
   });
   QObject::connect(&FUpdateTimer, &QTimer::timeout, [this, &Job] { Update(Job); });
   FShowTimer.start();
   FUpdateTimer.start();
+  // The loop ends with the frame, with Cancel, or when the application quits.
   if (!Job.FrameReady()) FLoop.exec();
-  // The loop also ends when the application quits: the device stops at its next call.
-  if (!Job.FrameReady()) Job.Cancel();
   FShowTimer.stop();
   FUpdateTimer.stop();
+  if (Job.FrameReady()) return true;
+  Job.Cancel();
+  return WaitResponsively([&Job] { return Job.FrameReady(); }, EndOfScanLimit);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "DefaultSource.h"
+#include "ManagerMessage.h"
 #include "ScanJob.h"
 #include "SourceFailure.h"
 #include "SourceSelectDialog.h"
@@ -32,11 +33,10 @@ void IgnoreBrokenConnections() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-void StartSane() {
-  // A device that never ended a scan keeps SANE busy for the rest of the run.
-  Require(!TScanJob::AnyAbandoned(), TWCC_CHECKDEVICEONLINE);
-  SANE_Int version = 0;
-  Require(sane_init(&version, nullptr) == SANE_STATUS_GOOD, TWCC_BUMMER);
+QString SaneNotStartedText() {
+  return QStringLiteral(
+      "SANE を開始できないため、スキャナーの一覧を読み込めませんでした。"
+      "SANE の設定（dll.conf）を確かめてください。");
 }
 
 }  // namespace
@@ -105,7 +105,11 @@ TW_UINT16 TSourceManager::ManagerCall(TW_IDENTITY* Origin, TW_UINT16 DAT, TW_UIN
 TW_UINT16 TSourceManager::Open(TW_IDENTITY& Origin, QWidget* Parent) {
   Require(!FOpened, TWCC_SEQERROR);
   IgnoreBrokenConnections();
-  StartSane();
+  // Still running when a device had not ended its scan at the last closing.
+  if (FSaneRunning)
+    RestartSane();
+  else
+    StartSane();
   ReadDevices();
   FDevicesUnused = true;
   FDefaultName = TDefaultSource::Load();
@@ -118,8 +122,12 @@ TW_UINT16 TSourceManager::Open(TW_IDENTITY& Origin, QWidget* Parent) {
 TW_UINT16 TSourceManager::Close() {
   Require(FSources.empty(), TWCC_SEQERROR);
   FDevices.clear();
-  // A device that never ended a scan would keep sane_exit waiting for it.
-  if (!TScanJob::AnyAbandoned()) sane_exit();
+  // A device that never ended a scan may still run inside SANE: SANE is not left under it.
+  TScanJob::CloseEndedAbandoned();
+  if (FSaneRunning && !TScanJob::AnyStuck()) {
+    sane_exit();
+    FSaneRunning = false;
+  }
   FOpened = false;
   return TWRC_SUCCESS;
 }
@@ -134,19 +142,32 @@ void TSourceManager::UseCurrentDevices() {
   ReadDevices();
 }
 
+void TSourceManager::StartSane() {
+  SANE_Int version = 0;
+  Require(sane_init(&version, nullptr) == SANE_STATUS_GOOD, TWCC_BUMMER);
+  FSaneRunning = true;
+  FRestartHeldBack = false;
+}
+
 void TSourceManager::RestartSane() {
-  Require(!TScanJob::AnyAbandoned(), TWCC_CHECKDEVICEONLINE);
-  sane_exit();
+  TScanJob::CloseEndedAbandoned();
+  // A device that never ended its scan may still be running in its backend: leaving SANE would
+  // unload the backend and free the state under it. SANE goes on as it is, with what it found.
+  FRestartHeldBack = TScanJob::AnyStuck();
+  if (FRestartHeldBack) return;
+  if (FSaneRunning) sane_exit();
+  FSaneRunning = false;
   StartSane();
 }
 
 void TSourceManager::ReadDevices() {
   const SANE_Device** devices = nullptr;
   FDevices.clear();
+  Require(FSaneRunning, TWCC_BUMMER);
   // Not only local devices: scanners shared by saned on other machines are offered too.
   if (sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || devices == nullptr) return;
   for (size_t i = 0; devices[i] != nullptr; ++i) {
-    TDevice device{devices[i]->name, {}};
+    TListedDevice device{devices[i]->name, {}};
     TW_IDENTITY& identity = device.Identity;
     identity.Id = IdFor(device.Name);
     identity.Version = {1, 0, TWLG_USERLOCALE, TWCY_JAPAN, {}};
@@ -166,19 +187,19 @@ TW_UINT32 TSourceManager::IdFor(const std::string& Name) {
       .first->second;
 }
 
-const TSourceManager::TDevice* TSourceManager::DefaultDevice() const {
+const TListedDevice* TSourceManager::DefaultDevice() const {
   // A remembered scanner that is gone gives way to the first one found.
   const auto found = std::find_if(FDevices.begin(), FDevices.end(),
-                                  [&](const TDevice& Device) { return Device.Name == FDefaultName; });
+                                  [&](const auto& Device) { return Device.Name == FDefaultName; });
   if (found != FDevices.end()) return &*found;
   return FDevices.empty() ? nullptr : &FDevices.front();
 }
 
-const TSourceManager::TDevice& TSourceManager::DeviceFor(const TW_IDENTITY& Source) const {
+const TListedDevice& TSourceManager::DeviceFor(const TW_IDENTITY& Source) const {
   Require(!FDevices.empty(), TWCC_NODS);
   // An all-zero identity asks for the default source.
   if (Source.Id == 0 && Source.ProductName[0] == '\0') return *DefaultDevice();
-  const auto found = std::find_if(FDevices.begin(), FDevices.end(), [&](const TDevice& Device) {
+  const auto found = std::find_if(FDevices.begin(), FDevices.end(), [&](const auto& Device) {
     return Source.Id != 0 ? Device.Identity.Id == Source.Id
                           : std::strncmp(Device.Identity.ProductName, Source.ProductName,
                                          sizeof(TW_STR32)) == 0;
@@ -188,18 +209,34 @@ const TSourceManager::TDevice& TSourceManager::DeviceFor(const TW_IDENTITY& Sour
 }
 
 TW_UINT16 TSourceManager::OpenSource(TW_IDENTITY& Source) {
-  UseCurrentDevices();
-  const TDevice& device = DeviceFor(Source);
-  Require(FSources.count(device.Identity.Id) == 0, TWCC_SEQERROR);
-  // A source opening its device again (after a failure, or a network device at each scan)
-  // starts SANE afresh first, unless another source still uses it.
-  auto restartSane = [this] {
-    if (FSources.size() == 1) RestartSane();
-  };
-  FSources.emplace(device.Identity.Id,
-                   std::make_unique<TSaneSource>(device.Name, device.Identity, restartSane));
-  Source = device.Identity;
-  return TWRC_SUCCESS;
+  try {
+    UseCurrentDevices();
+    const TListedDevice& device = DeviceFor(Source);
+    Require(FSources.count(device.Identity.Id) == 0, TWCC_SEQERROR);
+    TSourceHost host;
+    // A source opening its device again (after a failure, or a network device at each scan)
+    // starts SANE afresh first, unless another source still uses it.
+    host.RestartSane = [this] {
+      if (FSources.size() == 1) RestartSane();
+    };
+    host.Replacement = [this](const std::string& Lost) { return Replacement(Lost); };
+    FSources.emplace(device.Identity.Id, std::make_unique<TSaneSource>(device, std::move(host)));
+    Source = device.Identity;
+    return TWRC_SUCCESS;
+  } catch (const TSourceFailure&) {
+    // The condition alone would not tell the user why nothing opens.
+    if (TScanJob::AnyStuck()) ShowManagerMessage(FParent, NotAnsweringText());
+    throw;
+  }
+}
+
+std::optional<TListedDevice> TSourceManager::Replacement(const std::string& Lost) {
+  ReadDevices();
+  const bool listed = std::any_of(FDevices.begin(), FDevices.end(),
+                                  [&](const auto& Device) { return Device.Name == Lost; });
+  const TListedDevice* fallback = DefaultDevice();
+  if (listed || fallback == nullptr) return std::nullopt;
+  return *fallback;
 }
 
 TW_UINT16 TSourceManager::CloseSource(const TW_IDENTITY& Source) {
@@ -211,19 +248,31 @@ TW_UINT16 TSourceManager::CloseSource(const TW_IDENTITY& Source) {
 }
 
 TW_UINT16 TSourceManager::UserSelect(TW_IDENTITY& Source) {
-  UseCurrentDevices();
+  // The user asked for the list: a list that cannot be shown is said, not passed over in silence.
+  try {
+    UseCurrentDevices();
+  } catch (...) {
+    ShowManagerMessage(FParent, SaneNotStartedText());
+    throw;
+  }
   QStringList names;
-  for (const TDevice& device : FDevices)
+  for (const TListedDevice& device : FDevices)
     names << QStringLiteral("%1 (%2 %3)")
                  .arg(QString::fromUtf8(device.Name),
                       QString::fromUtf8(device.Identity.Manufacturer),
                       QString::fromUtf8(device.Identity.ProductFamily));
-  const TDevice* current = DefaultDevice();
+  const TListedDevice* current = DefaultDevice();
+  // Scanners connected since SANE last started are missing from a list SANE could not reread.
+  const QString stale =
+      FRestartHeldBack
+          ? QStringLiteral("応答しないスキャナーがあるため、一覧を新しく読み直せませんでした。"
+                           "後から接続したスキャナーは、このプログラムを起動し直すと表示されます。")
+          : QString();
   TSourceSelectDialog dialog(names, current != nullptr ? static_cast<int>(current - FDevices.data()) : -1,
-                             FParent);
+                             stale, FParent);
   const int chosen = dialog.Choose();
   if (chosen < 0) return TWRC_CANCEL;
-  const TDevice& device = FDevices[static_cast<size_t>(chosen)];
+  const TListedDevice& device = FDevices[static_cast<size_t>(chosen)];
   FDefaultName = device.Name;
   TDefaultSource::Save(FDefaultName);
   Source = device.Identity;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,6 @@ class TSourceManager {
                   TW_UINT16 MSG, TW_MEMREF Data);
 
  private:
-  struct TDevice {
-    std::string Name;
-    TW_IDENTITY Identity;
-  };
-
   TW_UINT16 ManagerCall(TW_IDENTITY* Origin, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF Data);
   TW_UINT16 Open(TW_IDENTITY& Origin, QWidget* Parent);
   TW_UINT16 Close();
@@ -31,17 +27,24 @@ class TSourceManager {
   TW_UINT16 CloseSource(const TW_IDENTITY& Source);
   TW_UINT16 UserSelect(TW_IDENTITY& Source);
   TW_UINT16 NextIdentity(TW_UINT16 MSG, TW_IDENTITY& Source);
-  const TDevice& DeviceFor(const TW_IDENTITY& Source) const;
-  const TDevice* DefaultDevice() const;
+  const TListedDevice& DeviceFor(const TW_IDENTITY& Source) const;
+  const TListedDevice* DefaultDevice() const;
   void UseCurrentDevices();
+  void StartSane();
   void RestartSane();
   void ReadDevices();
+  std::optional<TListedDevice> Replacement(const std::string& Lost);
   TW_UINT32 IdFor(const std::string& Name);
 
   bool FOpened = false;
+  // SANE has been started (sane_init) and not left since. A device that never ended its scan
+  // keeps it running, even between two openings of the manager.
+  bool FSaneRunning = false;
+  // The last restart of SANE was left out for such a device: the list is the one SANE read before.
+  bool FRestartHeldBack = false;
   TW_UINT16 FCondition = TWCC_SUCCESS;
   QPointer<QWidget> FParent;
-  std::vector<TDevice> FDevices;
+  std::vector<TListedDevice> FDevices;
   // The list read at opening serves the first command; later ones read it afresh.
   bool FDevicesUnused = false;
   size_t FNextListed = 0;

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSourceSelectDialog::TSourceSelectDialog(const QStringList& Sources, int Current, QWidget* Parent)
+TSourceSelectDialog::TSourceSelectDialog(const QStringList& Sources, int Current,
+                                         const QString& Note, QWidget* Parent)
     : QDialog(Parent), lstSources(new QListWidget(this)) {
   setObjectName(QStringLiteral("SourceSelectDialog"));
   setWindowTitle(QStringLiteral("ソースの選択"));
@@ -33,6 +34,12 @@ TSourceSelectDialog::TSourceSelectDialog(const QStringList& Sources, int Current
     none->setWordWrap(true);
     layout->addWidget(none);
     select->setEnabled(false);
+  }
+  if (!Note.isEmpty()) {
+    auto* note = new QLabel(Note, this);
+    note->setObjectName(QStringLiteral("lblListNote"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
   }
   layout->addWidget(buttons);
 }

@@ -8,7 +8,9 @@ class QListWidget;
 class TSourceSelectDialog : public QDialog {
   Q_OBJECT
  public:
-  TSourceSelectDialog(const QStringList& Sources, int Current, QWidget* Parent);
+  // Note, when not empty, is a line about the list itself.
+  TSourceSelectDialog(const QStringList& Sources, int Current, const QString& Note,
+                      QWidget* Parent);
   // The chosen row, -1 when cancelled.
   int Choose();
 
