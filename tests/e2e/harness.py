@@ -291,6 +291,23 @@ class LeveloraTest(unittest.TestCase):
             return True
         return any(t is self for t, _ in result.failures + result.errors)
 
+    def pdf_viewer(self):
+        """Makes the desktop's application for PDF documents one that writes down what it was
+        given, in self.opened; the environment must point XDG_DATA_HOME into the home."""
+        self.opened = os.path.join(self.home, "opened.txt")
+        apps = os.path.join(self.home, ".local", "share", "applications")
+        os.makedirs(apps)
+        viewer = os.path.join(self.home, "viewer")
+        with open(viewer, "w") as f:
+            f.write(f'#!/bin/sh\necho "$1" >> {self.opened}\n')
+        os.chmod(viewer, 0o755)
+        with open(os.path.join(apps, "viewer.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Viewer\nExec={viewer} %f\n"
+                    "MimeType=application/pdf;\n")
+        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
+        with open(os.path.join(self.home, ".config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\napplication/pdf=viewer.desktop\n")
+
     @property
     def settings_file(self):
         return os.path.join(self.docs, "Levelora", "Levelora.ini")

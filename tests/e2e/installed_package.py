@@ -16,22 +16,6 @@ class InstalledPackage(LeveloraTest):
         e.update(QT_QPA_PLATFORM="xcb", XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
         return e
 
-    def pdf_viewer(self):
-        """The desktop's application for PDF documents: it writes down what it was given."""
-        self.opened = os.path.join(self.home, "opened.txt")
-        apps = os.path.join(self.home, ".local", "share", "applications")
-        os.makedirs(apps)
-        viewer = os.path.join(self.home, "viewer")
-        with open(viewer, "w") as f:
-            f.write(f'#!/bin/sh\necho "$1" >> {self.opened}\n')
-        os.chmod(viewer, 0o755)
-        with open(os.path.join(apps, "viewer.desktop"), "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Viewer\nExec={viewer} %f\n"
-                    "MimeType=application/pdf;\n")
-        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
-        with open(os.path.join(self.home, ".config", "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\napplication/pdf=viewer.desktop\n")
-
     def test_it_runs_from_its_folder_and_finds_its_help(self):
         self.pdf_viewer()
         self.start(self.picture("a.png", size="400x300"))

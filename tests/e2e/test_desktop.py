@@ -67,23 +67,7 @@ class InstalledProgram(LeveloraTest):
         self.addCleanup(shutil.rmtree, self.prefix, True)
         subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,
                        stdout=subprocess.DEVNULL)
-        self.opened = os.path.join(self.home, "opened.txt")
         self.pdf_viewer()
-
-    def pdf_viewer(self):
-        """The desktop's application for PDF documents: it writes down what it was given."""
-        apps = os.path.join(self.home, ".local", "share", "applications")
-        os.makedirs(apps)
-        viewer = os.path.join(self.home, "viewer")
-        with open(viewer, "w") as f:
-            f.write(f'#!/bin/sh\necho "$1" >> {self.opened}\n')
-        os.chmod(viewer, 0o755)
-        with open(os.path.join(apps, "viewer.desktop"), "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Viewer\nExec={viewer} %f\n"
-                    "MimeType=application/pdf;\n")
-        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
-        with open(os.path.join(self.home, ".config", "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\napplication/pdf=viewer.desktop\n")
 
     def env(self):
         e = super().env()

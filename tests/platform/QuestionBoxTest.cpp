@@ -21,30 +21,46 @@ struct QuestionCase {
 
 void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
 
+// What a real message box showed before a key closed it from inside its own loop.
+struct TShownBox {
+  QString title, text;
+  QStringList buttons;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Polls for the next modal message box, reads it into Shown and presses Key in it.
+class TBoxReader {
+ public:
+  TBoxReader(TShownBox& Shown, Qt::Key Key) {
+    FPoll.setInterval(5);
+    QObject::connect(&FPoll, &QTimer::timeout, [this, &Shown, Key] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      FPoll.stop();
+      Shown = {box->windowTitle(), box->text(), {}, box->icon()};
+      for (QAbstractButton* b : box->buttons()) Shown.buttons << b->text();
+      QTest::keyClick(box, Key);
+    });
+    FPoll.start();
+  }
+
+ private:
+  QTimer FPoll;
+};
+
 class QuestionBoxTest : public testing::TestWithParam<QuestionCase> {};
 
 // The real box, answered by a key press from inside its own loop.
 TEST_P(QuestionBoxTest, OffersItsButtonsAndAnswersTheKeys) {
   const QuestionCase& c = GetParam();
-  QStringList buttons;
-  QString title, text;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    poll.stop();
-    title = box->windowTitle();
-    text = box->text();
-    for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    QTest::keyClick(box, c.key);
-  });
-  poll.start();
+  TShownBox shown;
+  const TBoxReader reader(shown, c.key);
   const TAnswer answer = AskQuestion(nullptr, QStringLiteral("a.pngは変更されています。"),
                                      c.defaultAnswer, c.withCancel);
   EXPECT_EQ(answer, c.expected);
-  EXPECT_EQ(title, "確認");
-  EXPECT_EQ(text, "a.pngは変更されています。");
+  EXPECT_EQ(shown.title, "確認");
+  EXPECT_EQ(shown.text, "a.pngは変更されています。");
+  QStringList buttons = shown.buttons;
   buttons.sort();
   QStringList expected = c.buttons;
   expected.sort();
@@ -74,27 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The real information box, closed by Enter from inside its own loop.
 TEST(InformationBox, ShowsTheTextUnderTheProgramsTitleWithOneOkButton) {
-  QString title, text;
-  QStringList buttons;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    poll.stop();
-    title = box->windowTitle();
-    text = box->text();
-    icon = box->icon();
-    for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  poll.start();
+  TShownBox shown;
+  const TBoxReader reader(shown, Qt::Key_Return);
   ShowInformation(nullptr, QStringLiteral("傾きを検出できませんでした。"));
-  EXPECT_EQ(title, QApplication::applicationDisplayName());
-  EXPECT_EQ(text, "傾きを検出できませんでした。");
-  EXPECT_EQ(icon, QMessageBox::Information);
-  EXPECT_EQ(buttons, QStringList{"OK"});
+  EXPECT_EQ(shown.title, QApplication::applicationDisplayName());
+  EXPECT_EQ(shown.text, "傾きを検出できませんでした。");
+  EXPECT_EQ(shown.icon, QMessageBox::Information);
+  EXPECT_EQ(shown.buttons, QStringList{"OK"});
 }
 
 TEST(InformationBox, AHandlerTakesTheTextInsteadOfTheBox) {
