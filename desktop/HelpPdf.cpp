@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QUrl>
 #include <cstdio>
@@ -51,7 +52,11 @@ int main(int argc, char* argv[]) {
   QFont font = JapaneseFont({}, 14);
   font.setPointSizeF(10.5);
   document.setDefaultFont(font);
-  document.setHtml(QString::fromUtf8(file.readAll()));
+  // The source wraps its lines anywhere; HTML turns each break into a space, which Japanese does
+  // not put between sentences, so a break after a Japanese character goes.
+  static const QRegularExpression kJapaneseBreak(
+      QStringLiteral("(?<=[\\x{3000}-\\x{9FFF}\\x{FF00}-\\x{FFEF}])[ \\t]*\\n\\s*"));
+  document.setHtml(QString::fromUtf8(file.readAll()).remove(kJapaneseBreak));
 
   QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
   writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
