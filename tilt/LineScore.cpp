@@ -74,28 +74,28 @@ class AngleProjections {
     // With y pointing down, a level line turned clockwise by the angle runs along (c, s); its
     // normal is (−s, c). Across-coordinate of the lines: −s·x + c·y; of the plumb lines: c·x + s·y.
     const double r = degrees * std::numbers::pi / 180;
-    S = std::sin(r);
-    C = std::cos(r);
+    FSin = std::sin(r);
+    FCos = std::cos(r);
     const double cornersX[4] = {0, double(width), 0, double(width)};
     const double cornersY[4] = {0, 0, double(height), double(height)};
     double lowRow = 1e300, highRow = -1e300, lowColumn = 1e300, highColumn = -1e300;
     for (int i = 0; i < 4; ++i) {
-      const double row = -S * cornersX[i] + C * cornersY[i];
-      const double column = C * cornersX[i] + S * cornersY[i];
+      const double row = -FSin * cornersX[i] + FCos * cornersY[i];
+      const double column = FCos * cornersX[i] + FSin * cornersY[i];
       lowRow = std::min(lowRow, row);
       highRow = std::max(highRow, row);
       lowColumn = std::min(lowColumn, column);
       highColumn = std::max(highColumn, column);
     }
-    Rows.emplace(lowRow, highRow);
-    Columns.emplace(lowColumn, highColumn);
+    FRows.emplace(lowRow, highRow);
+    FColumns.emplace(lowColumn, highColumn);
   }
 
   void Add(const TEdgePoint* points, std::size_t count) {
-    const double s = S, c = C;
+    const double s = FSin, c = FCos;
     const float fs = float(s), fc = float(c);
-    Projection& rows = *Rows;
-    Projection& columns = *Columns;
+    Projection& rows = *FRows;
+    Projection& columns = *FColumns;
     const auto add = [&](const TEdgePoint& p) {
       rows.Add(-s * p.X + c * p.Y, -fs * p.Gx + fc * p.Gy);
       columns.Add(c * p.X + s * p.Y, fc * p.Gx + fs * p.Gy);
@@ -111,15 +111,15 @@ class AngleProjections {
   }
 
   void Merge(const AngleProjections& other) {
-    Rows->Merge(*other.Rows);
-    Columns->Merge(*other.Columns);
+    FRows->Merge(*other.FRows);
+    FColumns->Merge(*other.FColumns);
   }
 
-  double Energy() const { return Rows->Energy() + Columns->Energy(); }
+  double Energy() const { return FRows->Energy() + FColumns->Energy(); }
 
  private:
-  double S, C;
-  std::optional<Projection> Rows, Columns;
+  double FSin, FCos;
+  std::optional<Projection> FRows, FColumns;
 };
 
 // Few angles are scored in parts of the points each, so that every core has its share.
