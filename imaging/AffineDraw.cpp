@@ -320,7 +320,8 @@ LEVELORA_AVX2 std::uint32_t SampleInteriorAvx2(const SourceView& src, float s, f
     const __m256i tr = _mm256_or_si256(Rights(top0, top1), alphaOr);
     const __m256i bl = _mm256_or_si256(Lefts(bottom0, bottom1), alphaOr);
     const __m256i br = _mm256_or_si256(Rights(bottom0, bottom1), alphaOr);
-    taps = _mm256_and_si256(taps, _mm256_and_si256(_mm256_and_si256(tl, tr), _mm256_and_si256(bl, br)));
+    taps = _mm256_and_si256(taps,
+                            _mm256_and_si256(_mm256_and_si256(tl, tr), _mm256_and_si256(bl, br)));
     const __m256i rb = _mm256_srli_epi16(
         Blend(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), _mm256_and_si256(bl, low),
               _mm256_and_si256(br, low), w00, w01, w10, w11p),
@@ -426,7 +427,8 @@ LEVELORA_AVX512 std::uint32_t SampleInteriorAvx512(const SourceView& src, float 
                   tr = Picked(rights, 0, second, third, alphaOr),
                   bl = Picked(lefts, 1, second, third, alphaOr),
                   br = Picked(rights, 1, second, third, alphaOr);
-    taps = _mm512_and_si512(taps, _mm512_and_si512(_mm512_and_si512(tl, tr), _mm512_and_si512(bl, br)));
+    taps = _mm512_and_si512(taps,
+                            _mm512_and_si512(_mm512_and_si512(tl, tr), _mm512_and_si512(bl, br)));
     const __m512i wx = Weights512(fs, is), wy = Weights512(ft, it);
     const __m512i w11 =
         _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(wx, wy), _mm512_set1_epi32(128)), 8);
