@@ -66,7 +66,9 @@ TEST(ImageDocument, TheBackgroundsOpacityReachesTheCorners) {
     document.Rotate(45, back);
     const QRgb corner = document.Bitmap()->Image().pixel(0, 0);
     EXPECT_EQ(qAlpha(corner), qAlpha(back)) << std::hex << back;
-    if (qAlpha(back) == 255) EXPECT_EQ(corner, back);
+    if (qAlpha(back) == 255) {
+      EXPECT_EQ(corner, back);
+    }
   }
 }
 
