@@ -35,7 +35,7 @@ TRun Straighten(const QStringList& Arguments, const QString& Language = QStringL
   tool.setChildProcessModifier([Limits] {
     // As a shell starts it: the signal at its default, whatever this program does with it.
     std::signal(SIGXFSZ, SIG_DFL);
-    for (const auto [resource, bytes] :
+    for (const auto& [resource, bytes] :
          {std::pair{RLIMIT_FSIZE, Limits.FileSize}, std::pair{RLIMIT_AS, Limits.AddressSpace}})
       if (bytes != RLIM_INFINITY) {
         const rlimit limit{bytes, bytes};
