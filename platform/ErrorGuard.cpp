@@ -29,9 +29,8 @@ void ShowErrorBox(const QString& Text) {
     BoxHandler()(text);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+  TMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                   QMessageBox::Ok, QApplication::activeWindow());
-  NameBoxIcon(box);
   box.exec();
 }
 

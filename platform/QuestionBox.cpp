@@ -23,9 +23,8 @@ void SetQuestionBoxHandler(std::function<TAnswer(const QString&)> Handler) {
 
 TAnswer AskQuestion(QWidget* Parent, const QString& Text, TAnswer Default, bool WithCancel) {
   if (BoxHandler()) return BoxHandler()(Text);
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), Text, QMessageBox::NoButton,
+  TMessageBox box(QMessageBox::Question, QStringLiteral("確認"), Text, QMessageBox::NoButton,
                   Parent);
-  NameBoxIcon(box);
   QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
   QPushButton* cancel =
@@ -48,9 +47,8 @@ void ShowInformation(QWidget* Parent, const QString& Text) {
     InformationHandler()(Text);
     return;
   }
-  QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), Text,
+  TMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), Text,
                   QMessageBox::NoButton, Parent);
-  NameBoxIcon(box);
   box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.exec();
 }

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include "SaneTestBackend.h"
+#include "../AccessibleNames.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -168,6 +169,7 @@ void SelectRowWhenShown(QStringList& Listed, int Row) {
 void ReadManagerMessage(QString& Text) {
   WhenShown(QStringLiteral("SourceManagerMessage"), [&Text](QWidget* Box) {
     Text = static_cast<QMessageBox*>(Box)->text();
+    EXPECT_EQ(UnnamedAccessibles(Box), QStringList());
     static_cast<QMessageBox*>(Box)->accept();
   });
 }

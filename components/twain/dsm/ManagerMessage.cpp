@@ -1,10 +1,11 @@
 #include "ManagerMessage.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+#include "BoxNames.h"
 
 void ShowManagerMessage(QWidget* Parent, const QString& Text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), Text,
+  TMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), Text,
                   QMessageBox::Ok, Parent);
   box.setObjectName(QStringLiteral("SourceManagerMessage"));
   box.exec();

@@ -111,10 +111,9 @@ void TScanDialog::Scan() {
     accept();
     return;
   }
-  QMessageBox box(QMessageBox::Warning, windowTitle(),
+  TMessageBox box(QMessageBox::Warning, windowTitle(),
                   QStringLiteral("機器が設定を受け付けませんでした。\n") + refusal,
                   QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ScanRefusal"));
-  NameBoxIcon(box);
   box.exec();
 }
