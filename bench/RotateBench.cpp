@@ -56,17 +56,10 @@ void Rotation(benchmark::State& state) {
   imaging::ForcePortableKernels(state.range(0) == 0);
   const bool grey = state.range(1) == 8;
   const imaging::TGPBitmap& source = grey ? GreySource() : Source();
-  const imaging::TTurn& turn = Turn();
-  const int canvasWidth = turn.canvas.width(), canvasHeight = turn.canvas.height();
   const bench::ProcessCpu cpu(state);
   const bench::PeakMemory peak;
   for (auto _ : state) {
-    auto canvas = imaging::TGPBitmap::FromScan0(canvasWidth, canvasHeight);
-    {
-      imaging::TGPGraphics graphics(*canvas);
-      graphics.FillRectangle(kBackground, QRectF(0, 0, canvasWidth, canvasHeight));
-      graphics.DrawImagePoints(source, turn.points);
-    }
+    const auto canvas = imaging::TurnedPicture(source, kAngle, kBackground);
     benchmark::DoNotOptimize(canvas->Image().constBits());
   }
   state.counters["peak_MB"] = peak.Megabytes();
